@@ -1,0 +1,759 @@
+#include "net/HttpCli.h"
+
+#include "support/ScriptedServer.h"
+#include "support/TestResolver.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+using namespace lumetta;
+using lumetta::test::ScriptedServer;
+using lumetta::test::ServerScript;
+using lumetta::test::TestResolver;
+
+namespace {
+
+const QByteArray AcceptLine = "Accept: image/gif, image/x-xbitmap, image/jpeg, image/pjpeg, */*\r\n";
+const QByteArray AgentLine = "User-Agent: Mozilla/3.0 (compatible)\r\n";
+
+ServerScript Reply(const QByteArray &bytes)
+{
+    return ServerScript().readRequest().send(bytes);
+}
+
+struct Outcome {
+    bool raised = false;
+    QString message;
+    int code = 0;
+    bool watchdog = false;
+};
+
+// Runs a synchronous request; a watchdog aborts a request that would never
+// end, so a fault fails the test instead of hanging it.
+Outcome Fetch(THttpCli &http, THttpRequest rq = httpGET)
+{
+    Outcome out;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        out.watchdog = true;
+        http.Abort();
+    });
+    watchdog.start(20000);
+    try {
+        if (rq == httpHEAD)
+            http.Head();
+        else
+            http.Get();
+    } catch (const EHttpException &e) {
+        out.raised = true;
+        out.message = e.message();
+        out.code = e.ErrorCode();
+    }
+    EXPECT_FALSE(out.watchdog) << "request never ended";
+    EXPECT_EQ(http.State(), httpReady);
+    return out;
+}
+
+QString WithPort(QString text, quint16 port)
+{
+    return text.replace(QLatin1String("{port}"), QString::number(port));
+}
+
+class HttpCliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resolver.map("cam.example").map("other.example").map("lumetta.test").map("other.test");
+        resolver.hangOn("slow.example");
+        http.setResolver(&resolver);
+        body.open(QIODevice::WriteOnly);
+        http.RcvdStream = &body;
+    }
+
+    TestResolver resolver;
+    THttpCli http;
+    QBuffer body;
+};
+
+// ---------------------------------------------------------------- on the wire
+
+struct WireCase {
+    const char *description;
+    QString url;
+    QString proxy;
+    QString proxyPort;
+    std::function<void(THttpCli &)> setup;
+    QByteArray expected;
+    THttpRequest rq = httpGET;
+};
+
+void PrintTo(const WireCase &c, std::ostream *os) { *os << c.description; }
+
+class Wire : public HttpCliTest, public ::testing::WithParamInterface<WireCase> {};
+
+TEST_P(Wire, RequestBytes)
+{
+    const WireCase &c = GetParam();
+    ScriptedServer server;
+    server.addConnection(Reply("HTTP/1.0 200 OK\r\n\r\n"));
+    http.URL = WithPort(c.url, server.port());
+    http.Proxy = WithPort(c.proxy, server.port());
+    http.ProxyPort = c.proxyPort.isEmpty() ? QStringLiteral("80") : WithPort(c.proxyPort, server.port());
+    if (c.setup)
+        c.setup(http);
+    const Outcome out = Fetch(http, c.rq);
+    EXPECT_FALSE(out.raised) << out.message.toStdString();
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().first().toStdString(), WithPort(c.expected, server.port()).toStdString());
+    EXPECT_TRUE(http.ContentRangeBegin.isEmpty() && http.ContentRangeEnd.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, Wire,
+    ::testing::Values(
+        WireCase{"plain URL: path alone, host without its port", "http://cam.example:{port}/cams/snap.jpg", "", "",
+                 nullptr, "GET /cams/snap.jpg HTTP/1.0\r\n" + AcceptLine + AgentLine + "Host: cam.example\r\n\r\n"},
+        WireCase{"user and password before the host, a port after it", "http://user:pa:ss@cam.example:{port}/x.jpg",
+                 "", "", nullptr,
+                 "GET /x.jpg HTTP/1.0\r\n" + AcceptLine + AgentLine
+                     + "Host: cam.example\r\nAuthorization: Basic dXNlcjpwYTpzcw==\r\n\r\n"},
+        WireCase{"user without password", "http://user@cam.example:{port}/", "", "", nullptr,
+                 "GET / HTTP/1.0\r\n" + AcceptLine + AgentLine
+                     + "Host: cam.example\r\nAuthorization: Basic dXNlcjo=\r\n\r\n"},
+        WireCase{"no path asks for /", "http://cam.example:{port}", "", "", nullptr,
+                 "GET / HTTP/1.0\r\n" + AcceptLine + AgentLine + "Host: cam.example\r\n\r\n"},
+        WireCase{"'http:' without slashes", "http:cam.example:{port}/x", "", "", nullptr,
+                 "GET /x HTTP/1.0\r\n" + AcceptLine + AgentLine + "Host: cam.example\r\n\r\n"},
+        WireCase{"proxy without a port goes to ProxyPort with the whole URL, port included",
+                 "http://user:pw@far.example:8080/a/b.jpg?x=1", "127.0.0.1", "{port}", nullptr,
+                 "GET http://far.example:8080/a/b.jpg?x=1 HTTP/1.0\r\n" + AcceptLine + AgentLine
+                     + "Host: far.example\r\nAuthorization: Basic dXNlcjpwdw==\r\n\r\n"},
+        WireCase{"proxy naming its port; URL without protocol", "far.example/pic.gif", "127.0.0.1:{port}", "1",
+                 nullptr, "GET http://far.example/pic.gif HTTP/1.0\r\n" + AcceptLine + AgentLine + "Host: far.example\r\n\r\n"},
+        WireCase{"proxy credentials", "http://far.example/", "127.0.0.1:{port}", "",
+                 [](THttpCli &h) {
+                     h.ProxyUsername = "pu";
+                     h.ProxyPassword = "pp";
+                 },
+                 "GET http://far.example/ HTTP/1.0\r\n" + AcceptLine + AgentLine
+                     + "Host: far.example\r\nProxy-Authorization: Basic cHU6cHA=\r\n\r\n"},
+        WireCase{"the slide show's image request", "http://cam:secret@cam.example:{port}/cams/snap.jpg", "", "",
+                 [](THttpCli &h) {
+                     h.NoCache = true;
+                     h.Reference = "http://cam.example/cams/";
+                 },
+                 "GET /cams/snap.jpg HTTP/1.0\r\n" + AcceptLine + "Referer: http://cam.example/cams/\r\n" + AgentLine
+                     + "Host: cam.example\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n"
+                       "Authorization: Basic Y2FtOnNlY3JldA==\r\n\r\n"},
+        WireCase{"every optional line, in order", "http://cam.example:{port}/f", "", "",
+                 [](THttpCli &h) {
+                     h.Sender = "me@example.org";
+                     h.Cookie = "a=1";
+                     h.NoCache = true;
+                     h.Username = "prop";
+                     h.Password = "pw";
+                     h.ModifiedSince = 46086 + (14 * 3600 + 7 * 60 + 9) / 86400.0;  // 2026-03-05 14:07:09
+                     h.ContentRangeBegin = "100";
+                 },
+                 "GET /f HTTP/1.0\r\nFrom: me@example.org\r\n" + AcceptLine + AgentLine
+                     + "Host: cam.example\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n"
+                       "If-Modified-Since: Thu, 05 Mar 2026 14:07:09 GMT\r\nAuthorization: Basic cHJvcDpwdw==\r\n"
+                       "Cookie: a=1\r\nRange: bytes=100-\r\n\r\n"},
+        WireCase{"empty Agent and Accept send no lines", "http://cam.example:{port}/", "", "",
+                 [](THttpCli &h) {
+                     h.Agent.clear();
+                     h.Accept.clear();
+                 },
+                 "GET / HTTP/1.0\r\nHost: cam.example\r\n\r\n"},
+        WireCase{"HEAD", "http://cam.example:{port}/x", "", "", nullptr,
+                 "HEAD /x HTTP/1.0\r\n" + AcceptLine + AgentLine + "Host: cam.example\r\n\r\n", httpHEAD}));
+
+// ---------------------------------------------------------------- responses
+
+struct ResponseCase {
+    const char *description;
+    QList<QByteArray> chunks;  // sent with a pause between them
+    QString url;
+    int status;
+    QString reason;
+    QString contentType;
+    qint64 contentLength;
+    QByteArray body;
+    int headerLines;
+    bool raises;
+    QString docName;
+};
+
+void PrintTo(const ResponseCase &c, std::ostream *os) { *os << c.description; }
+
+class Responses : public HttpCliTest, public ::testing::WithParamInterface<ResponseCase> {};
+
+TEST_P(Responses, Results)
+{
+    const ResponseCase &c = GetParam();
+    ScriptedServer server;
+    ServerScript script;
+    script.readRequest();
+    for (const QByteArray &chunk : c.chunks)
+        script.send(chunk).delay(30);
+    server.addConnection(script);
+    http.URL = server.url(c.url);
+    const Outcome out = Fetch(http);
+    EXPECT_EQ(out.raised, c.raises) << out.message.toStdString();
+    if (c.raises) {
+        EXPECT_EQ(out.message, c.reason);
+        EXPECT_EQ(out.code, c.status);
+    }
+    EXPECT_EQ(http.StatusCode(), c.status);
+    EXPECT_EQ(http.ReasonPhrase(), c.reason);
+    EXPECT_EQ(http.ContentType(), c.contentType);
+    EXPECT_EQ(http.ContentLength(), c.contentLength);
+    EXPECT_EQ(body.data(), c.body);
+    EXPECT_EQ(http.RcvdCount(), c.body.size());
+    EXPECT_EQ(http.RcvdHeader().size(), c.headerLines) << http.RcvdHeader().join('|').toStdString();
+    EXPECT_EQ(http.DocName(), c.docName);
+}
+
+const QByteArray LongLine = "X-Filler: " + QByteArray(9000, 'x') + "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, Responses,
+    ::testing::Values(
+        ResponseCase{"HTTP/1.1 200 with a content type after blanks",
+                     {"HTTP/1.1 200 OK\r\nContent-Type:      Image/JPEG\r\nContent-Length: 4\r\n\r\njpeg"},
+                     "/cams/snap.jpg", 200, "OK", "image/jpeg", 4, "jpeg", 3, false, "snap.jpg"},
+        ResponseCase{"body in many pieces, longer than announced",
+                     {"HTTP/1.0 200 OK\r\nContent-Le", "ngth: 2\r\n\r", "\nab", "cd", "ef"}, "/a/", 200, "OK", "", 2,
+                     "abcdef", 2, false, "a"},
+        ResponseCase{"404 raises with the server's reason and stores no body",
+                     {"HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<html>gone</html>"}, "/x?id=1", 404,
+                     "Not Found", "text/html", -1, "", 2, true, "x"},
+        ResponseCase{"500: lines of the same chunk are still read",
+                     {"HTTP/1.0 500 Server Error\r\nX-A: 1\r\nX-B: 2\r\n\r\nbody"}, "/", 500, "Server Error", "", -1,
+                     "", 3, true, "document.htm"},
+        ResponseCase{"<HTML> first line: no header", {"<hTmL><body>hi</body></html>\r\n"}, "/setup.exe", 0, "",
+                     "text/html", -1, "<hTmL><body>hi</body></html>", 0, false, "setup.htm"},
+        ResponseCase{"close in the middle of the header", {"HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n"}, "/p.gif",
+                     200, "OK", "image/gif", -1, "", 2, false, "p.gif"},
+        ResponseCase{"close before any byte", {}, "/", 0, "", "", -1, "", 0, false, "document.htm"},
+        ResponseCase{"header line too long", {"HTTP/1.0 200 OK\r\n" + LongLine + "\r\nbody"}, "/", 404,
+                     "HTTP line too long", "", -1, "", 1, true, "document.htm"},
+        ResponseCase{".exe named by a text/html answer becomes .htm",
+                     {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\nx"}, "/dl/Setup.EXE", 200, "OK", "text/html",
+                     -1, "x", 2, false, "Setup.htm"}));
+
+TEST_F(HttpCliTest, OverlongLineFromAServerThatNeverStopsEndsTheRequest)
+{
+    ScriptedServer server;
+    server.addConnection(ServerScript().readRequest().send("HTTP/1.0 200 OK\r\nX: " + QByteArray(20000, 'y')).hang());
+    http.URL = server.url("/");
+    const Outcome out = Fetch(http);
+    EXPECT_TRUE(out.raised);
+    EXPECT_EQ(out.message, "HTTP line too long");
+    EXPECT_EQ(http.RequestDoneError(), httperr::LineTooLong);
+}
+
+TEST_F(HttpCliTest, StatesAndEventsOfAPlainGet)
+{
+    ScriptedServer server;
+    server.addConnection(Reply("HTTP/1.0 200 OK\r\n\r\nbody"));
+    QList<int> states;
+    QStringList events;
+    int doneCalls = 0;
+    http.OnStateChange = [&](THttpCli *s) { states << s->State(); };
+    http.OnHeaderBegin = [&](THttpCli *) { events << "HeaderBegin"; };
+    http.OnHeaderEnd = [&](THttpCli *) { events << "HeaderEnd"; };
+    http.OnDocBegin = [&](THttpCli *) { events << "DocBegin"; };
+    http.OnDocEnd = [&](THttpCli *) { events << "DocEnd"; };
+    http.OnRequestDone = [&](THttpCli *, THttpRequest rq, int error) {
+        ++doneCalls;
+        EXPECT_EQ(rq, httpGET);
+        EXPECT_EQ(error, 0);
+    };
+    http.URL = server.url("/");
+    Fetch(http);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(states, (QList<int>{httpNotConnected, httpDnsLookup, httpDnsLookupDone, httpConnected,
+                                  httpWaitingHeader, httpWaitingBody, httpReady}));
+    EXPECT_EQ(events, (QStringList{"HeaderBegin", "HeaderEnd", "DocBegin", "DocEnd"}));
+    EXPECT_EQ(doneCalls, 1);
+}
+
+// ---------------------------------------------------------------- relocation
+
+TEST_F(HttpCliTest, RelocationByPathKeepsBothHeadersAndOnlyTheLastBody)
+{
+    ScriptedServer server;
+    server.addConnection(Reply("HTTP/1.0 302 Found\r\nLocation: /new.jpg\r\nContent-Type: text/html\r\n\r\nfirst body"));
+    server.addConnection(Reply("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n\r\nsecond body"));
+    http.URL = server.url("/old/cam.jpg");
+    int locationChanges = 0;
+    http.OnLocationChange = [&](THttpCli *) { ++locationChanges; };
+    const Outcome out = Fetch(http);
+    EXPECT_FALSE(out.raised);
+    EXPECT_EQ(http.RcvdHeader(), (QStringList{"HTTP/1.0 302 Found", "Location: /new.jpg", "Content-Type: text/html",
+                                              "HTTP/1.1 200 OK", "Content-Type: image/jpeg"}));
+    EXPECT_EQ(body.data(), "second body");
+    EXPECT_EQ(http.StatusCode(), 200);
+    EXPECT_EQ(http.ContentType(), "image/jpeg");
+    EXPECT_EQ(http.Location(), server.url("/new.jpg"));
+    EXPECT_EQ(locationChanges, 1);
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(server.requests()[1].startsWith("GET /new.jpg HTTP/1.0\r\n"));
+}
+
+struct RelocationCase {
+    const char *description;
+    QString location;  // {port} is the second server's, {port1} the first's
+    QString proxy;     // empty: direct
+    QByteArray secondRequestLine;
+    QString hostLine;
+};
+
+void PrintTo(const RelocationCase &c, std::ostream *os) { *os << c.description; }
+
+class Relocations : public HttpCliTest, public ::testing::WithParamInterface<RelocationCase> {};
+
+TEST_P(Relocations, SecondHop)
+{
+    const RelocationCase &c = GetParam();
+    ScriptedServer first;
+    ScriptedServer second;
+    // Through a proxy both hops reach the first server.
+    ScriptedServer &target = c.proxy.isEmpty() && c.location.contains("{port}") ? second : first;
+    QString location = c.location;
+    location.replace("{port1}", QString::number(first.port())).replace("{port}", QString::number(second.port()));
+    first.addConnection(Reply("HTTP/1.0 301 Moved\r\nLocation: " + location.toLatin1() + "\r\n\r\n"));
+    target.addConnection(Reply("HTTP/1.0 200 OK\r\n\r\nthere"));
+    http.URL = QStringLiteral("http://cam.example:%1/cams/a.jpg?x=1").arg(first.port());
+    if (!c.proxy.isEmpty()) {
+        http.Proxy = "127.0.0.1";
+        http.ProxyPort = QString::number(first.port());
+        http.URL = "http://cam.example/cams/a.jpg?x=1";
+    }
+    const Outcome out = Fetch(http);
+    EXPECT_FALSE(out.raised) << out.message.toStdString();
+    EXPECT_EQ(body.data(), "there");
+    const QList<QByteArray> requests = target.requests();
+    ASSERT_FALSE(requests.isEmpty());
+    QByteArray expectedLine = c.secondRequestLine;
+    expectedLine.replace("{port1}", QByteArray::number(first.port()));
+    expectedLine.replace("{port}", QByteArray::number(second.port()));
+    EXPECT_TRUE(requests.last().startsWith(expectedLine)) << requests.last().toStdString();
+    EXPECT_TRUE(requests.last().contains("\r\nHost: " + c.hostLine.toLatin1() + "\r\n")) << requests.last().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, Relocations,
+    ::testing::Values(
+        RelocationCase{"absolute URL with its own port", "http://other.example:{port}/b.jpg", "",
+                       "GET /b.jpg HTTP/1.0\r\n", "other.example"},
+        RelocationCase{"absolute URL without a port keeps the previous hop's port", "http://other.example/b.jpg", "",
+                       "GET /b.jpg HTTP/1.0\r\n", "other.example"},
+        RelocationCase{"relative name, folder of the current document", "next.jpg", "",
+                       "GET /cams/next.jpg HTTP/1.0\r\n", "cam.example"},
+        RelocationCase{"path through a proxy becomes an absolute URL", "/b.jpg", "proxy",
+                       "GET http://cam.example/b.jpg HTTP/1.0\r\n", "cam.example"},
+        RelocationCase{"absolute URL through a proxy", "http://other.example:81/c.jpg", "proxy",
+                       "GET http://other.example:81/c.jpg HTTP/1.0\r\n", "other.example"}));
+
+// ---------------------------------------------------------------- local failures
+
+TEST_F(HttpCliTest, LocalFailuresRaiseWithStatus404)
+{
+    // A port that nothing listens on any more.
+    quint16 closedPort = 0;
+    {
+        ScriptedServer gone;
+        closedPort = gone.port();
+    }
+    struct Case {
+        const char *description;
+        QString url;
+        bool systemResolver;
+        QString reason;
+        int error;
+    };
+    const Case cases[] = {
+        {"unresolvable host", "http://nosuchhost.invalid/x.jpg", true, "can't resolve hostname to IP address",
+         wsa::HostNotFound},
+        {"unknown to the resolver", "http://unknown.example/x.jpg", false, "can't resolve hostname to IP address",
+         wsa::HostNotFound},
+        {"connection refused", QStringLiteral("http://127.0.0.1:%1/").arg(closedPort), true,
+         "Connection refused (Error #10061)", wsa::ConnRefused},
+        {"port out of range", "http://cam.example:99999/", false, "can't connect:Address not available (Error #10049)",
+         wsa::AddrNotAvail},
+        {"port that is no number", "http://cam.example:http/", false,
+         "can't connect:Address not available (Error #10049)", wsa::AddrNotAvail},
+        {"bare path, no host", "/only/a/path", false, "can't resolve hostname to IP address", wsa::HostNotFound},
+    };
+    for (const Case &c : cases) {
+        THttpCli client;
+        if (!c.systemResolver)
+            client.setResolver(&resolver);
+        client.URL = c.url;
+        const Outcome out = Fetch(client);
+        EXPECT_TRUE(out.raised) << c.description;
+        EXPECT_EQ(out.message, c.reason) << c.description;
+        EXPECT_EQ(out.code, 404) << c.description;
+        EXPECT_EQ(client.StatusCode(), 404) << c.description;
+        EXPECT_EQ(client.RequestDoneError(), c.error) << c.description;
+    }
+}
+
+TEST(WSocketErrorDesc, ConventionalTexts)
+{
+    EXPECT_EQ(WSocketErrorDesc(10061), "Connection refused");
+    EXPECT_EQ(WSocketErrorDesc(10060), "Connection timed out");
+    EXPECT_EQ(WSocketErrorDesc(11001), "Host not found");
+    EXPECT_EQ(WSocketErrorDesc(0), "No Error");
+    EXPECT_EQ(WSocketErrorDesc(42), "Not a WinSock error");
+}
+
+// ---------------------------------------------------------------- abort and busy
+
+struct AbortCase {
+    const char *description;
+    QString host;
+    std::function<void(THttpCli &)> arm;  // makes the client abort itself at the chosen moment
+};
+
+void PrintTo(const AbortCase &c, std::ostream *os) { *os << c.description; }
+
+class Aborts : public HttpCliTest, public ::testing::WithParamInterface<AbortCase> {};
+
+TEST_P(Aborts, EndWithAbortedAndLeaveTheClientUsable)
+{
+    const AbortCase &c = GetParam();
+    ScriptedServer server;
+    server.addConnection(ServerScript().readRequest().send("HTTP/1.0 200 OK\r\nX-A: 1\r\n").delay(200).send(
+        "X-B: 2\r\n\r\nfirst part").delay(200).send("second part").hang());
+    http.URL = QStringLiteral("http://%1:%2/a.jpg").arg(c.host).arg(server.port());
+    c.arm(http);
+    const Outcome out = Fetch(http);
+    EXPECT_TRUE(out.raised);
+    EXPECT_EQ(out.message, "Connection aborted on request");
+    EXPECT_EQ(http.StatusCode(), 404);
+    EXPECT_EQ(http.RequestDoneError(), httperr::Aborted);
+
+    http.OnStateChange = nullptr;
+    http.OnHeaderData = nullptr;
+    http.OnDocData = nullptr;
+    ScriptedServer next;
+    next.addConnection(Reply("HTTP/1.0 200 OK\r\n\r\nagain"));
+    http.URL = next.url("/again");
+    body.buffer().clear();
+    body.seek(0);
+    const Outcome again = Fetch(http);
+    EXPECT_FALSE(again.raised) << again.message.toStdString();
+    EXPECT_EQ(body.data(), "again");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, Aborts,
+    ::testing::Values(
+        AbortCase{"during the host lookup", "slow.example",
+                  [](THttpCli &h) { QTimer::singleShot(50, &h, [&h] { h.Abort(); }); }},
+        AbortCase{"while connecting", "cam.example",
+                  [](THttpCli &h) {
+                      h.OnStateChange = [](THttpCli *s) {
+                          if (s->State() == httpDnsLookupDone)
+                              QMetaObject::invokeMethod(s, [s] { s->Abort(); }, Qt::QueuedConnection);
+                      };
+                  }},
+        AbortCase{"from a header handler", "cam.example",
+                  [](THttpCli &h) { h.OnHeaderData = [](THttpCli *s) { s->Abort(); }; }},
+        AbortCase{"while waiting for the rest of the header", "cam.example",
+                  [](THttpCli &h) {
+                      h.OnHeaderData = [](THttpCli *s) {
+                          QTimer::singleShot(50, s, [s] { s->Abort(); });
+                          s->OnHeaderData = nullptr;
+                      };
+                  }},
+        AbortCase{"from a body handler", "cam.example",
+                  [](THttpCli &h) { h.OnDocData = [](THttpCli *s, const char *, qint64) { s->Abort(); }; }},
+        AbortCase{"while the body trickles in", "cam.example", [](THttpCli &h) {
+                      h.OnDocData = [](THttpCli *s, const char *, qint64) {
+                          QTimer::singleShot(50, s, [s] { s->Abort(); });
+                          s->OnDocData = nullptr;
+                      };
+                  }}));
+
+TEST_F(HttpCliTest, AbortWhenIdleIsHarmless)
+{
+    http.Abort();
+    EXPECT_EQ(http.State(), httpReady);
+    ScriptedServer server;
+    server.addConnection(Reply("HTTP/1.0 200 OK\r\n\r\nok"));
+    http.URL = server.url("/");
+    EXPECT_FALSE(Fetch(http).raised);
+    http.Abort();
+    EXPECT_EQ(body.data(), "ok");
+}
+
+TEST_F(HttpCliTest, SecondRequestWhileBusyIsRefusedAndTheFirstGoesOn)
+{
+    ScriptedServer server;
+    server.addConnection(Reply("HTTP/1.0 200 OK\r\n\r\nfirst"));
+    http.URL = server.url("/");
+    std::optional<int> refusedCode;
+    http.OnHeaderData = [&](THttpCli *s) {
+        try {
+            s->URL = "http://other.example/";  // what a second caller would do first
+            s->Get();
+        } catch (const EHttpException &e) {
+            refusedCode = e.ErrorCode();
+        }
+    };
+    const Outcome out = Fetch(http);
+    EXPECT_FALSE(out.raised);
+    ASSERT_TRUE(refusedCode.has_value());
+    EXPECT_EQ(*refusedCode, httperr::Busy);
+    EXPECT_EQ(body.data(), "first");
+    EXPECT_EQ(server.connectionCount(), 1);
+}
+
+TEST_F(HttpCliTest, PostWithoutDataIsRefused)
+{
+    try {
+        http.Post();
+        FAIL() << "no error";
+    } catch (const EHttpException &e) {
+        EXPECT_EQ(e.message(), "HTTP component has nothing to post");
+        EXPECT_EQ(e.ErrorCode(), httperr::NothingToPost);
+    }
+    EXPECT_EQ(http.State(), httpReady);
+}
+
+// ---------------------------------------------------------------- mended faults
+
+TEST_F(HttpCliTest, UrlCredentialsNeverReachAnotherHost)
+{
+    struct Case {
+        const char *description;
+        QString location;  // {port}: the second server
+        bool sameServer;
+        bool credentialsOnSecondHop;
+    };
+    const Case cases[] = {
+        {"path on the same host", "/next.jpg", true, true},
+        {"another host", "http://other.example:{port}/next.jpg", false, false},
+        {"same name, another port", "http://cam.example:{port}/next.jpg", false, false},
+    };
+    for (const Case &c : cases) {
+        ScriptedServer first;
+        ScriptedServer second;
+        QString location = c.location;
+        location.replace("{port}", QString::number(second.port()));
+        first.addConnection(Reply("HTTP/1.0 302 Found\r\nLocation: " + location.toLatin1() + "\r\n\r\n"));
+        (c.sameServer ? first : second).addConnection(Reply("HTTP/1.0 200 OK\r\n\r\nok"));
+        THttpCli client;
+        client.setResolver(&resolver);
+        client.Username = "own";
+        client.Password = "secret";
+        client.URL = QStringLiteral("http://cam:pw@cam.example:%1/a.jpg").arg(first.port());
+        EXPECT_FALSE(Fetch(client).raised) << c.description;
+        const QList<QByteArray> hop1 = first.requests();
+        ASSERT_FALSE(hop1.isEmpty()) << c.description;
+        EXPECT_TRUE(hop1.first().contains("Authorization: Basic Y2FtOnB3\r\n")) << c.description;
+        const QList<QByteArray> hop2 = (c.sameServer ? first : second).requests();
+        ASSERT_FALSE(hop2.isEmpty()) << c.description;
+        EXPECT_EQ(hop2.last().contains("Y2FtOnB3"), c.credentialsOnSecondHop) << c.description;
+        EXPECT_EQ(client.Username, "own") << c.description;
+        EXPECT_EQ(client.Password, "secret") << c.description;
+    }
+}
+
+TEST_F(HttpCliTest, RelocationLoopEndsAfterTwentyHops)
+{
+    ScriptedServer server;
+    server.setDefaultScript(Reply("HTTP/1.0 302 Found\r\nLocation: /loop\r\n\r\n"));
+    http.URL = server.url("/loop");
+    const Outcome out = Fetch(http);
+    EXPECT_TRUE(out.raised);
+    EXPECT_EQ(out.message, "Too many relocations (more than 20)");
+    EXPECT_EQ(http.StatusCode(), 404);
+    EXPECT_EQ(http.RequestDoneError(), httperr::TooManyRelocations);
+    EXPECT_EQ(server.connectionCount(), 1 + MaxRelocations);
+}
+
+TEST_F(HttpCliTest, ControlCharactersAreRefusedBeforeAnythingIsSent)
+{
+    struct Case {
+        const char *description;
+        QString url;
+        QByteArray location;  // empty: the URL itself carries it
+        int requestsSent;
+    };
+    const Case cases[] = {
+        {"CR LF in the URL", "/a.jpg\r\nX-Evil: 1", "", 0},
+        {"TAB in the URL", "/a\tb.jpg", "", 0},
+        {"NUL in the URL", QStringLiteral("/a") + QChar(0) + "b", "", 0},
+        {"DEL in the URL", QStringLiteral("/a") + QChar(0x7F), "", 0},
+        {"TAB in a Location", "/a.jpg", "/b\tX-Evil: 1", 1},
+        {"NUL in a Location", "/a.jpg", QByteArray("/b") + '\0' + "X", 1},
+        {"bare CR in a Location", "/a.jpg", "/b\rX-Evil: 1", 1},
+    };
+    for (const Case &c : cases) {
+        ScriptedServer server;
+        if (!c.location.isEmpty())
+            server.addConnection(Reply("HTTP/1.0 302 Found\r\nLocation: " + c.location + "\r\n\r\n"));
+        server.setDefaultScript(Reply("HTTP/1.0 200 OK\r\n\r\nok"));
+        THttpCli client;
+        client.URL = server.url(c.url);
+        const Outcome out = Fetch(client);
+        EXPECT_TRUE(out.raised) << c.description;
+        EXPECT_EQ(client.StatusCode(), 404) << c.description;
+        EXPECT_EQ(client.RequestDoneError(), httperr::ControlCharacter) << c.description;
+        EXPECT_EQ(server.requests().size(), c.requestsSent) << c.description;
+        EXPECT_EQ(server.connectionCount(), c.requestsSent) << c.description;
+    }
+}
+
+// ---------------------------------------------------------------- HTTPS
+
+class Https : public HttpCliTest {
+protected:
+    void SetUp() override
+    {
+        HttpCliTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(lumetta::test::MakeTestCertificate(dir.path(), "lumetta.test", certificate, key));
+    }
+    ServerScript tlsReply(const QByteArray &bytes) { return ServerScript().startTls().readRequest().send(bytes); }
+
+    QTemporaryDir dir;
+    QByteArray certificate;
+    QByteArray key;
+};
+
+TEST_F(Https, TrustedCertificate)
+{
+    ScriptedServer server;
+    server.setTls(certificate, key);
+    server.addConnection(tlsReply("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\nsecret picture"));
+    http.ExtraCaCertificates = QSslCertificate::fromData(certificate);
+    http.URL = QStringLiteral("https://lumetta.test:%1/cam.jpg").arg(server.port());
+    const Outcome out = Fetch(http);
+    EXPECT_FALSE(out.raised) << out.message.toStdString();
+    EXPECT_EQ(body.data(), "secret picture");
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_TRUE(server.requests().first().startsWith("GET /cam.jpg HTTP/1.0\r\n"));
+}
+
+TEST_F(Https, CertificateProblemsEndTheRequest)
+{
+    struct Case {
+        const char *description;
+        QString host;
+        bool trust;
+        QString named;  // part of the reason
+    };
+    const Case cases[] = {
+        {"self-signed and not trusted", "lumetta.test", false, "self-signed"},
+        {"trusted but for another name", "other.test", true, "host name"},
+    };
+    for (const Case &c : cases) {
+        ScriptedServer server;
+        server.setTls(certificate, key);
+        server.addConnection(tlsReply("HTTP/1.0 200 OK\r\n\r\nnever"));
+        THttpCli client;
+        client.setResolver(&resolver);
+        if (c.trust)
+            client.ExtraCaCertificates = QSslCertificate::fromData(certificate);
+        client.URL = QStringLiteral("https://%1:%2/").arg(c.host).arg(server.port());
+        const Outcome out = Fetch(client);
+        EXPECT_TRUE(out.raised) << c.description;
+        EXPECT_EQ(client.StatusCode(), 404) << c.description;
+        EXPECT_TRUE(out.message.startsWith("TLS handshake failed: ")) << out.message.toStdString();
+        EXPECT_TRUE(out.message.contains(c.named, Qt::CaseInsensitive)) << out.message.toStdString();
+        EXPECT_EQ(client.RequestDoneError(), wsa::TlsFailed) << c.description;
+        EXPECT_TRUE(server.requests().isEmpty()) << c.description;
+    }
+}
+
+TEST_F(Https, DefaultPortIs443)
+{
+    THttpCli client;
+    client.setResolver(&resolver);
+    client.URL = "https://unknown.example/x";
+    Fetch(client);
+    EXPECT_EQ(client.TargetPort(), "443");
+}
+
+TEST_F(Https, TunnelThroughAProxy)
+{
+    ScriptedServer proxy;
+    proxy.setTls(certificate, key);
+    proxy.addConnection(ServerScript()
+                            .readRequest()
+                            .send("HTTP/1.0 200 Connection established\r\n\r\n")
+                            .startTls()
+                            .readRequest()
+                            .send("HTTP/1.0 200 OK\r\n\r\ntunnelled"));
+    http.ExtraCaCertificates = QSslCertificate::fromData(certificate);
+    http.Proxy = "127.0.0.1";
+    http.ProxyPort = QString::number(proxy.port());
+    http.ProxyUsername = "pu";
+    http.ProxyPassword = "pp";
+    http.URL = "https://lumetta.test/x.jpg";
+    const Outcome out = Fetch(http);
+    EXPECT_FALSE(out.raised) << out.message.toStdString();
+    EXPECT_EQ(body.data(), "tunnelled");
+    const QList<QByteArray> requests = proxy.requests();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_TRUE(requests[0].startsWith("CONNECT lumetta.test:443 HTTP/1.0\r\n")) << requests[0].toStdString();
+    EXPECT_TRUE(requests[0].contains("Proxy-Authorization: Basic cHU6cHA=\r\n"));
+    EXPECT_TRUE(requests[1].startsWith("GET /x.jpg HTTP/1.0\r\n")) << requests[1].toStdString();
+    EXPECT_TRUE(requests[1].contains("Host: lumetta.test\r\n"));
+    EXPECT_FALSE(requests[1].contains("Proxy-Authorization"));
+}
+
+TEST_F(Https, ProxyRefusingTheTunnel)
+{
+    ScriptedServer proxy;
+    proxy.addConnection(Reply("HTTP/1.0 407 Proxy Authentication Required\r\n\r\n"));
+    http.Proxy = QStringLiteral("127.0.0.1:%1").arg(proxy.port());
+    http.URL = "https://lumetta.test/x.jpg";
+    const Outcome out = Fetch(http);
+    EXPECT_TRUE(out.raised);
+    EXPECT_EQ(out.message, "Proxy refused the tunnel: 407 Proxy Authentication Required");
+    EXPECT_EQ(http.StatusCode(), 404);
+}
+
+// ---------------------------------------------------------------- URL splitting
+
+TEST(SplitHttpUrl, Parts)
+{
+    struct Case {
+        const char *url;
+        HttpUrlParts parts;
+    };
+    const Case cases[] = {
+        {"http://u:p:q@host:81/a/b?c=d", {"http", "u", "p:q", "host", "81", "/a/b?c=d"}},
+        {"http://host/path@x:y", {"http", "", "", "host", "", "/path@x:y"}},
+        {"https://a@b@host", {"https", "a@b", "", "host", "", ""}},
+        {"host:8080", {"", "", "", "host", "8080", ""}},
+        {"/only/path", {"", "", "", "", "", "/only/path"}},
+        {"HTTP:host/x", {"http", "", "", "host", "", "/x"}},
+        {"http://[::1]/x", {"http", "", "", "[::1]", "", "/x"}},
+        {"http://[::1]:8080/x", {"http", "", "", "[::1]", "8080", "/x"}},
+        {"", {"", "", "", "", "", ""}},
+    };
+    for (const Case &c : cases) {
+        const HttpUrlParts p = SplitHttpUrl(c.url);
+        EXPECT_EQ(QStringList({p.protocol, p.user, p.password, p.host, p.port, p.path}),
+                  QStringList({c.parts.protocol, c.parts.user, c.parts.password, c.parts.host, c.parts.port,
+                               c.parts.path}))
+            << c.url;
+    }
+}
+
+} // namespace
