@@ -170,6 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "GET /cams/snap.jpg HTTP/1.0\r\n" + AcceptLine + "Referer: http://cam.example/cams/\r\n" + AgentLine
                      + "Host: cam.example\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n"
                        "Authorization: Basic Y2FtOnNlY3JldA==\r\n\r\n"},
+        WireCase{"a Referer goes without the user information it was given",
+                 "http://cam.example:{port}/cams/snap.jpg", "", "",
+                 [](THttpCli &h) { h.Reference = "http://cam:secret@cam.example:81/cams/"; },
+                 "GET /cams/snap.jpg HTTP/1.0\r\n" + AcceptLine + "Referer: http://cam.example:81/cams/\r\n" + AgentLine
+                     + "Host: cam.example\r\n\r\n"},
         WireCase{"every optional line, in order", "http://cam.example:{port}/f", "", "",
                  [](THttpCli &h) {
                      h.Sender = "me@example.org";
@@ -802,22 +807,25 @@ TEST_F(Https, ProxyRefusingTheTunnel)
 
 // ---------------------------------------------------------------- URL splitting
 
-TEST(SplitHttpUrl, Parts)
+TEST(SplitHttpUrl, PartsAndTheUrlWithoutUserInfo)
 {
     struct Case {
         const char *url;
         HttpUrlParts parts;
+        const char *withoutUserInfo;
     };
     const Case cases[] = {
-        {"http://u:p:q@host:81/a/b?c=d", {"http", "u", "p:q", "host", "81", "/a/b?c=d"}},
-        {"http://host/path@x:y", {"http", "", "", "host", "", "/path@x:y"}},
-        {"https://a@b@host", {"https", "a@b", "", "host", "", ""}},
-        {"host:8080", {"", "", "", "host", "8080", ""}},
-        {"/only/path", {"", "", "", "", "", "/only/path"}},
-        {"HTTP:host/x", {"http", "", "", "host", "", "/x"}},
-        {"http://[::1]/x", {"http", "", "", "[::1]", "", "/x"}},
-        {"http://[::1]:8080/x", {"http", "", "", "[::1]", "8080", "/x"}},
-        {"", {"", "", "", "", "", ""}},
+        {"http://u:p:q@host:81/a/b?c=d", {"http", "u", "p:q", "host", "81", "/a/b?c=d"}, "http://host:81/a/b?c=d"},
+        {"http://host/path@x:y", {"http", "", "", "host", "", "/path@x:y"}, "http://host/path@x:y"},
+        {"https://a@b@host", {"https", "a@b", "", "host", "", ""}, "https://host"},
+        {"host:8080", {"", "", "", "host", "8080", ""}, "host:8080"},
+        {"u:p@host/x", {"", "u", "p", "host", "", "/x"}, "host/x"},
+        {"/only/path", {"", "", "", "", "", "/only/path"}, "/only/path"},
+        {"HTTP:host/x", {"http", "", "", "host", "", "/x"}, "HTTP:host/x"},
+        {"http:u:p@host/x", {"http", "u", "p", "host", "", "/x"}, "http:host/x"},
+        {"http://[::1]/x", {"http", "", "", "[::1]", "", "/x"}, "http://[::1]/x"},
+        {"http://[::1]:8080/x", {"http", "", "", "[::1]", "8080", "/x"}, "http://[::1]:8080/x"},
+        {"", {"", "", "", "", "", ""}, ""},
     };
     for (const Case &c : cases) {
         const HttpUrlParts p = SplitHttpUrl(c.url);
@@ -825,6 +833,7 @@ TEST(SplitHttpUrl, Parts)
                   QStringList({c.parts.protocol, c.parts.user, c.parts.password, c.parts.host, c.parts.port,
                                c.parts.path}))
             << c.url;
+        EXPECT_EQ(WithoutUserInfo(c.url).toStdString(), c.withoutUserInfo) << c.url;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "platform/TimeSource.h"
 #include "support/ScriptedServer.h"
+#include "support/TestResolver.h"
 
 #include <QDir>
 #include <QFile>
@@ -286,6 +287,38 @@ TEST_F(ImageFetchTest, RefererIsTheUrlUpToItsLastSlash)
     const QByteArray request = server.requests().first();
     EXPECT_TRUE(request.contains("\r\nReferer: " + server.url("/a/b/").toLatin1() + "\r\n")) << request.toStdString();
     EXPECT_TRUE(request.contains("\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n"));
+}
+
+TEST_F(ImageFetchTest, CredentialsOfACamUrlReachOnlyItsOwnServer)
+{
+    lumetta::test::TestResolver resolver;
+    resolver.map("cam.example").map("other.example");
+    http.setResolver(&resolver);
+    ScriptedServer cam;
+    ScriptedServer other;
+    cam.addConnection(
+        Reply("HTTP/1.0 302 Found\r\nLocation: http://other.example:" + QByteArray::number(other.port()) + "/b.jpg\r\n\r\n"));
+    other.addConnection(Reply(Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)));
+    other.addConnection(Reply(Response("HTTP/1.0 200 OK", "text/plain", "list")));
+    const FetchResult image =
+        fetch.GetCamImage(QStringLiteral("http://user:secret@cam.example:%1/cams/a.jpg").arg(cam.port()), path("cam.jpg"), 10);
+    EXPECT_TRUE(image.ok) << image.failure.toStdString();
+    // The next list download keeps the Referer the image fetch left.
+    const FetchResult list = fetch.GetUrlToFile(other.url("/list.txt"), path("list.txt"), 10);
+    EXPECT_TRUE(list.ok) << list.failure.toStdString();
+
+    const QList<QByteArray> requests = cam.requests() + other.requests();
+    ASSERT_EQ(requests.size(), 3);
+    // Only the webcam's own server learns them, as Authorization.
+    EXPECT_TRUE(requests[0].contains("\r\nAuthorization: Basic " + QByteArray("user:secret").toBase64() + "\r\n"));
+    const QByteArray referer = "\r\nReferer: http://cam.example:" + QByteArray::number(cam.port()) + "/cams/\r\n";
+    for (const QByteArray &request : requests) {
+        EXPECT_FALSE(request.contains("user") || request.contains("secret")) << request.toStdString();
+        EXPECT_TRUE(request.contains(referer)) << request.toStdString();
+    }
+    for (const QByteArray &request : other.requests())
+        EXPECT_FALSE(request.contains("Authorization")) << request.toStdString();
+    EXPECT_FALSE(http.Reference.contains("secret"));
 }
 
 // ---------------------------------------------------------------- time limit
