@@ -1,5 +1,6 @@
 #include "net/HttpCli.h"
 #include "net/HttpResponseParser.h"
+#include "platform/Timer.h"
 
 #include "support/ScriptedServer.h"
 #include "support/TestResolver.h"
@@ -36,7 +37,8 @@ struct Outcome {
 };
 
 // Runs a synchronous request; a watchdog aborts a request that would never
-// end, so a fault fails the test instead of hanging it.
+// end, so a fault fails the test instead of hanging it. The watchdog runs on
+// real time but only guards against a hang; it never decides an outcome.
 Outcome Fetch(THttpCli &http, THttpRequest rq = httpGET)
 {
     Outcome out;
@@ -67,8 +69,9 @@ QString WithPort(QString text, quint16 port)
     return text.replace(QLatin1String("{port}"), QString::number(port));
 }
 
+// Public: the abort table's cases arm the fixture itself.
 class HttpCliTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         resolver.map("cam.example").map("other.example").map("lumetta.test").map("other.test");
@@ -76,11 +79,25 @@ protected:
         http.setResolver(&resolver);
         body.open(QIODevice::WriteOnly);
         http.RcvdStream = &body;
+        abortTimer.OnTimer = [this] {
+            abortTimer.setInterval(0);
+            http.Abort();
+        };
+    }
+
+    // Aborts the request once ms of test time have passed; the time moves
+    // on the next turn of the wait's loop, after the calling handler.
+    void abortAfter(int ms)
+    {
+        abortTimer.setInterval(ms);
+        QMetaObject::invokeMethod(&http, [this, ms] { time.advance(ms); }, Qt::QueuedConnection);
     }
 
     TestResolver resolver;
     THttpCli http;
     QBuffer body;
+    TestTimeSource time;
+    Timer abortTimer{time};
 };
 
 // ---------------------------------------------------------------- on the wire
@@ -153,6 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "GET /cams/snap.jpg HTTP/1.0\r\n" + AcceptLine + "Referer: http://cam.example/cams/\r\n" + AgentLine
                      + "Host: cam.example\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n"
                        "Authorization: Basic Y2FtOnNlY3JldA==\r\n\r\n"},
+        WireCase{"a Referer goes without the user information it was given",
+                 "http://cam.example:{port}/cams/snap.jpg", "", "",
+                 [](THttpCli &h) { h.Reference = "http://cam:secret@cam.example:81/cams/"; },
+                 "GET /cams/snap.jpg HTTP/1.0\r\n" + AcceptLine + "Referer: http://cam.example:81/cams/\r\n" + AgentLine
+                     + "Host: cam.example\r\n\r\n"},
         WireCase{"every optional line, in order", "http://cam.example:{port}/f", "", "",
                  [](THttpCli &h) {
                      h.Sender = "me@example.org";
@@ -242,8 +264,12 @@ INSTANTIATE_TEST_SUITE_P(
         ResponseCase{"<HTML> first line: no header", {"<hTmL><body>hi</body></html>\r\n"}, "/setup.exe", 0, "",
                      "text/html", -1, "<hTmL><body>hi</body></html>", 0, false, "setup.htm"},
         ResponseCase{"close in the middle of the header", {"HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n"}, "/p.gif",
-                     200, "OK", "image/gif", -1, "", 2, false, "p.gif"},
-        ResponseCase{"close before any byte", {}, "/", 0, "", "", -1, "", 0, false, "document.htm"},
+                     404, "HTTP reply cut short", "image/gif", -1, "", 2, true, "p.gif"},
+        ResponseCase{"close before any byte", {}, "/", 404, "HTTP reply cut short", "", -1, "", 0, true,
+                     "document.htm"},
+        ResponseCase{"chunked body in pieces",
+                     {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWi", "ki\r\n0", "\r\n\r\n"}, "/c.jpg",
+                     200, "OK", "", -1, "Wiki", 2, false, "c.jpg"},
         ResponseCase{"header line too long", {"HTTP/1.0 200 OK\r\n" + LongLine + "\r\nbody"}, "/", 404,
                      "HTTP line too long", "", -1, "", 1, true, "document.htm"},
         ResponseCase{".exe named by a text/html answer becomes .htm",
@@ -272,18 +298,37 @@ TEST_F(HttpCliTest, EndlessHeaderOfShortLinesEndsTheRequest)
     const Outcome out = Fetch(http);
     EXPECT_TRUE(out.raised);
     EXPECT_EQ(out.message, "HTTP header too long");
+    EXPECT_EQ(http.RequestDoneError(), httperr::HeaderTooLong);
 }
 
-TEST_F(HttpCliTest, BodyOfTheAnnouncedLengthEndsTheRequestThoughTheLineStaysOpen)
+TEST_F(HttpCliTest, ReplyThatEndsByItselfEndsTheRequestThoughTheLineStaysOpen)
 {
-    ScriptedServer server;
-    server.addConnection(ServerScript().readRequest().send("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\njpeg").hang());
-    http.URL = server.url("/cam.jpg");
-    const Outcome out = Fetch(http);
-    EXPECT_FALSE(out.raised);
-    EXPECT_FALSE(out.watchdog) << "the request must end by itself";
-    EXPECT_EQ(http.StatusCode(), 200);
-    EXPECT_EQ(http.RcvdCount(), 4);
+    struct Case {
+        const char *description;
+        QByteArray reply;
+        QByteArray body;
+        THttpRequest rq = httpGET;
+        int status = 200;
+    };
+    const Case cases[] = {
+        {"body of the announced length", "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\njpeg", "jpeg"},
+        {"last chunk of a chunked body", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\njpeg\r\n0\r\n\r\n",
+         "jpeg"},
+        {"HEAD, whatever its Content-Length", "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n", "", httpHEAD},
+        {"204 with a Content-Length", "HTTP/1.1 204 No Content\r\nContent-Length: 4\r\n\r\n", "", httpGET, 204},
+    };
+    for (const Case &c : cases) {
+        ScriptedServer server;
+        server.addConnection(ServerScript().readRequest().send(c.reply).hang());
+        http.URL = server.url("/cam.jpg");
+        body.buffer().clear();
+        body.seek(0);
+        const Outcome out = Fetch(http, c.rq);
+        EXPECT_FALSE(out.raised) << c.description << ": " << out.message.toStdString();
+        EXPECT_FALSE(out.watchdog) << c.description << ": the request must end by itself";
+        EXPECT_EQ(http.StatusCode(), c.status) << c.description;
+        EXPECT_EQ(body.data(), c.body) << c.description;
+    }
 }
 
 TEST_F(HttpCliTest, StatesAndEventsOfAPlainGet)
@@ -362,7 +407,7 @@ TEST_P(Relocations, SecondHop)
     if (!c.proxy.isEmpty()) {
         http.Proxy = "127.0.0.1";
         http.ProxyPort = QString::number(first.port());
-        http.URL = "http://cam.example/cams/a.jpg?x=1";
+        http.URL = "http://cam.example:8080/cams/a.jpg?x=1";
     }
     const Outcome out = Fetch(http);
     EXPECT_FALSE(out.raised) << out.message.toStdString();
@@ -385,8 +430,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "GET /b.jpg HTTP/1.0\r\n", "other.example"},
         RelocationCase{"relative name, folder of the current document", "next.jpg", "",
                        "GET /cams/next.jpg HTTP/1.0\r\n", "cam.example"},
-        RelocationCase{"path through a proxy becomes an absolute URL", "/b.jpg", "proxy",
-                       "GET http://cam.example/b.jpg HTTP/1.0\r\n", "cam.example"},
+        RelocationCase{"path through a proxy becomes an absolute URL that keeps the port it came from", "/b.jpg",
+                       "proxy", "GET http://cam.example:8080/b.jpg HTTP/1.0\r\n", "cam.example"},
         RelocationCase{"absolute URL through a proxy", "http://other.example:81/c.jpg", "proxy",
                        "GET http://other.example:81/c.jpg HTTP/1.0\r\n", "other.example"}));
 
@@ -448,7 +493,7 @@ TEST(WSocketErrorDesc, ConventionalTexts)
 struct AbortCase {
     const char *description;
     QString host;
-    std::function<void(THttpCli &)> arm;  // makes the client abort itself at the chosen moment
+    std::function<void(HttpCliTest &)> arm;  // makes the client abort itself at the chosen moment
 };
 
 void PrintTo(const AbortCase &c, std::ostream *os) { *os << c.description; }
@@ -462,7 +507,7 @@ TEST_P(Aborts, EndWithAbortedAndLeaveTheClientUsable)
     server.addConnection(ServerScript().readRequest().send("HTTP/1.0 200 OK\r\nX-A: 1\r\n").delay(200).send(
         "X-B: 2\r\n\r\nfirst part").delay(200).send("second part").hang());
     http.URL = QStringLiteral("http://%1:%2/a.jpg").arg(c.host).arg(server.port());
-    c.arm(http);
+    c.arm(*this);
     const Outcome out = Fetch(http);
     EXPECT_TRUE(out.raised);
     EXPECT_EQ(out.message, "Connection aborted on request");
@@ -486,28 +531,33 @@ INSTANTIATE_TEST_SUITE_P(
     Moments, Aborts,
     ::testing::Values(
         AbortCase{"during the host lookup", "slow.example",
-                  [](THttpCli &h) { QTimer::singleShot(50, &h, [&h] { h.Abort(); }); }},
+                  [](HttpCliTest &t) {
+                      t.http.OnStateChange = [&t](THttpCli *s) {
+                          if (s->State() == httpDnsLookup)
+                              t.abortAfter(50);
+                      };
+                  }},
         AbortCase{"while connecting", "cam.example",
-                  [](THttpCli &h) {
-                      h.OnStateChange = [](THttpCli *s) {
+                  [](HttpCliTest &t) {
+                      t.http.OnStateChange = [&t](THttpCli *s) {
                           if (s->State() == httpDnsLookupDone)
-                              QMetaObject::invokeMethod(s, [s] { s->Abort(); }, Qt::QueuedConnection);
+                              t.abortAfter(50);
                       };
                   }},
         AbortCase{"from a header handler", "cam.example",
-                  [](THttpCli &h) { h.OnHeaderData = [](THttpCli *s) { s->Abort(); }; }},
+                  [](HttpCliTest &t) { t.http.OnHeaderData = [](THttpCli *s) { s->Abort(); }; }},
         AbortCase{"while waiting for the rest of the header", "cam.example",
-                  [](THttpCli &h) {
-                      h.OnHeaderData = [](THttpCli *s) {
-                          QTimer::singleShot(50, s, [s] { s->Abort(); });
+                  [](HttpCliTest &t) {
+                      t.http.OnHeaderData = [&t](THttpCli *s) {
+                          t.abortAfter(50);
                           s->OnHeaderData = nullptr;
                       };
                   }},
         AbortCase{"from a body handler", "cam.example",
-                  [](THttpCli &h) { h.OnDocData = [](THttpCli *s, const char *, qint64) { s->Abort(); }; }},
-        AbortCase{"while the body trickles in", "cam.example", [](THttpCli &h) {
-                      h.OnDocData = [](THttpCli *s, const char *, qint64) {
-                          QTimer::singleShot(50, s, [s] { s->Abort(); });
+                  [](HttpCliTest &t) { t.http.OnDocData = [](THttpCli *s, const char *, qint64) { s->Abort(); }; }},
+        AbortCase{"while the body trickles in", "cam.example", [](HttpCliTest &t) {
+                      t.http.OnDocData = [&t](THttpCli *s, const char *, qint64) {
+                          t.abortAfter(50);
                           s->OnDocData = nullptr;
                       };
                   }}));
@@ -742,6 +792,50 @@ TEST_F(Https, TunnelThroughAProxy)
     EXPECT_FALSE(requests[1].contains("Proxy-Authorization"));
 }
 
+TEST_F(Https, RelocationToTheOtherSchemeTakesItsDefaultPort)
+{
+    struct Case {
+        const char *description;
+        QString url;
+        ServerScript first;   // the proxy's first connection
+        ServerScript second;  // ... and its second
+        int hop;  // which recorded request shows the new target
+        QByteArray target;
+        QByteArray body;
+    };
+    const QByteArray established = "HTTP/1.0 200 Connection established\r\n\r\n";
+    const Case cases[] = {
+        {"http to https", "http://cam.example:8080/a.jpg",
+         Reply("HTTP/1.0 302 Found\r\nLocation: https://lumetta.test/x.jpg\r\n\r\n"),
+         ServerScript().readRequest().send(established).startTls().readRequest().send("HTTP/1.0 200 OK\r\n\r\nsecure"),
+         1, "CONNECT lumetta.test:443 HTTP/1.0\r\n", "secure"},
+        {"https to http", "https://lumetta.test:8443/x.jpg",
+         ServerScript().readRequest().send(established).startTls().readRequest().send(
+             "HTTP/1.0 302 Found\r\nLocation: http://cam.example/y.jpg\r\n\r\n"),
+         Reply("HTTP/1.0 200 OK\r\n\r\nplain"), 2, "GET http://cam.example/y.jpg HTTP/1.0\r\n", "plain"},
+    };
+    for (const Case &c : cases) {
+        ScriptedServer proxy;
+        proxy.setTls(certificate, key);
+        proxy.addConnection(c.first);
+        proxy.addConnection(c.second);
+        THttpCli client;
+        QBuffer received;
+        received.open(QIODevice::WriteOnly);
+        client.RcvdStream = &received;
+        client.ExtraCaCertificates = QSslCertificate::fromData(certificate);
+        client.Proxy = "127.0.0.1";
+        client.ProxyPort = QString::number(proxy.port());
+        client.URL = c.url;
+        const Outcome out = Fetch(client);
+        EXPECT_FALSE(out.raised) << c.description << ": " << out.message.toStdString();
+        EXPECT_EQ(received.data(), c.body) << c.description;
+        const QList<QByteArray> requests = proxy.requests();
+        ASSERT_EQ(requests.size(), 3) << c.description;
+        EXPECT_TRUE(requests[c.hop].startsWith(c.target)) << c.description << ": " << requests[c.hop].toStdString();
+    }
+}
+
 TEST_F(Https, ProxyRefusingTheTunnel)
 {
     ScriptedServer proxy;
@@ -751,27 +845,31 @@ TEST_F(Https, ProxyRefusingTheTunnel)
     const Outcome out = Fetch(http);
     EXPECT_TRUE(out.raised);
     EXPECT_EQ(out.message, "Proxy refused the tunnel: 407 Proxy Authentication Required");
+    EXPECT_EQ(http.RequestDoneError(), httperr::ProxyRefused);
     EXPECT_EQ(http.StatusCode(), 404);
 }
 
 // ---------------------------------------------------------------- URL splitting
 
-TEST(SplitHttpUrl, Parts)
+TEST(SplitHttpUrl, PartsAndTheUrlWithoutUserInfo)
 {
     struct Case {
         const char *url;
         HttpUrlParts parts;
+        const char *withoutUserInfo;
     };
     const Case cases[] = {
-        {"http://u:p:q@host:81/a/b?c=d", {"http", "u", "p:q", "host", "81", "/a/b?c=d"}},
-        {"http://host/path@x:y", {"http", "", "", "host", "", "/path@x:y"}},
-        {"https://a@b@host", {"https", "a@b", "", "host", "", ""}},
-        {"host:8080", {"", "", "", "host", "8080", ""}},
-        {"/only/path", {"", "", "", "", "", "/only/path"}},
-        {"HTTP:host/x", {"http", "", "", "host", "", "/x"}},
-        {"http://[::1]/x", {"http", "", "", "[::1]", "", "/x"}},
-        {"http://[::1]:8080/x", {"http", "", "", "[::1]", "8080", "/x"}},
-        {"", {"", "", "", "", "", ""}},
+        {"http://u:p:q@host:81/a/b?c=d", {"http", "u", "p:q", "host", "81", "/a/b?c=d"}, "http://host:81/a/b?c=d"},
+        {"http://host/path@x:y", {"http", "", "", "host", "", "/path@x:y"}, "http://host/path@x:y"},
+        {"https://a@b@host", {"https", "a@b", "", "host", "", ""}, "https://host"},
+        {"host:8080", {"", "", "", "host", "8080", ""}, "host:8080"},
+        {"u:p@host/x", {"", "u", "p", "host", "", "/x"}, "host/x"},
+        {"/only/path", {"", "", "", "", "", "/only/path"}, "/only/path"},
+        {"HTTP:host/x", {"http", "", "", "host", "", "/x"}, "HTTP:host/x"},
+        {"http:u:p@host/x", {"http", "u", "p", "host", "", "/x"}, "http:host/x"},
+        {"http://[::1]/x", {"http", "", "", "[::1]", "", "/x"}, "http://[::1]/x"},
+        {"http://[::1]:8080/x", {"http", "", "", "[::1]", "8080", "/x"}, "http://[::1]:8080/x"},
+        {"", {"", "", "", "", "", ""}, ""},
     };
     for (const Case &c : cases) {
         const HttpUrlParts p = SplitHttpUrl(c.url);
@@ -779,6 +877,7 @@ TEST(SplitHttpUrl, Parts)
                   QStringList({c.parts.protocol, c.parts.user, c.parts.password, c.parts.host, c.parts.port,
                                c.parts.path}))
             << c.url;
+        EXPECT_EQ(WithoutUserInfo(c.url).toStdString(), c.withoutUserInfo) << c.url;
     }
 }
 

@@ -1,8 +1,10 @@
 #include "download/ImageFetch.h"
 
 #include "common/Errors.h"
+#include "platform/TimeSource.h"
 #include "support/FileSizeLimit.h"
 #include "support/ScriptedServer.h"
+#include "support/TestResolver.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,6 +58,29 @@ ServerScript Reply(const QByteArray &bytes)
     return ServerScript().readRequest().send(bytes);
 }
 
+// body in chunks of at most 1000 bytes, with the last chunk and no trailer.
+QByteArray Chunked(const QByteArray &body)
+{
+    QByteArray out;
+    for (qsizetype at = 0; at < body.size(); at += 1000) {
+        const QByteArray piece = body.mid(at, 1000);
+        out += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+    }
+    return out + "0\r\n\r\n";
+}
+
+QByteArray ChunkedResponse(const QByteArray &contentType, const QByteArray &chunks)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks;
+}
+
+// Half of body, though the header announces all of it.
+QByteArray ShortResponse(const QByteArray &contentType, const QByteArray &body)
+{
+    return "HTTP/1.0 200 OK\r\nContent-Type: " + contentType + "\r\nContent-Length: "
+           + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(body.size() / 2);
+}
+
 class ImageFetchTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,7 +93,23 @@ protected:
         fetch.OnTimedOut = [this] {
             ++timeOuts;
             logAtTimeOut = ReadFile(log.fileName());
+            elapsedAtTimeOut = time.elapsed();
         };
+        // Guards against a hang only; every time limit runs on test time.
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [this] {
+            watchdogFired = true;
+            http.Abort();
+        });
+        watchdog.start(20000);
+    }
+    void TearDown() override { EXPECT_FALSE(watchdogFired) << "a fetch never ended"; }
+
+    // Moves test time from inside the fetch's wait, once the client's
+    // handler that asked for it has returned.
+    void advanceSoon(qint64 ms)
+    {
+        QMetaObject::invokeMethod(&http, [this, ms] { time.advance(ms); }, Qt::QueuedConnection);
     }
 
     QString path(const QString &name) const { return dir.path() + u'/' + name; }
@@ -79,10 +120,14 @@ protected:
     DebugLog log{[this] { return debugMode; }, appPath};
     FetchSettings settings;
     THttpCli http;
-    ImageFetch fetch{http, appPath, [this] { return settings; }, &log};
+    TestTimeSource time;
+    ImageFetch fetch{http, appPath, [this] { return settings; }, &log, time};
     QStringList memo{"not cleared"};
     int timeOuts = 0;
     QByteArray logAtTimeOut;
+    qint64 elapsedAtTimeOut = -1;
+    QTimer watchdog;
+    bool watchdogFired = false;
 };
 
 // ---------------------------------------------------------------- GetCamImage
@@ -93,6 +138,8 @@ struct CamCase {
     QByteArray before;            // destination beforehand; empty: none
     bool result;
     QByteArray after;             // destination afterwards; empty: none
+    int requestDoneError = 0;
+    bool reset = false;           // the last connection ends with a reset
 };
 
 void PrintTo(const CamCase &c, std::ostream *os) { *os << c.description; }
@@ -103,16 +150,25 @@ TEST_P(CamImage, ResultAndDestination)
 {
     const CamCase &c = GetParam();
     ScriptedServer server;
-    for (const QByteArray &r : c.responses)
-        server.addConnection(Reply(r));
+    for (qsizetype i = 0; i < c.responses.size(); ++i) {
+        ServerScript script = Reply(c.responses[i]);
+        if (c.reset && i == c.responses.size() - 1)
+            script.reset();
+        server.addConnection(script);
+    }
     const QString destination = path("cam.jpg");
     if (!c.before.isEmpty())
         WriteFile(destination, c.before);
-    QString header;
-    const bool result = fetch.GetCamImage(server.url("/cams/cam.jpg"), destination, header, 30);
-    EXPECT_EQ(result, c.result) << fetch.LastFailure().toStdString();
+    const FetchResult result = fetch.GetCamImage(server.url("/cams/cam.jpg"), destination, 30);
+    EXPECT_EQ(result.ok, c.result) << result.failure.toStdString();
+    EXPECT_EQ(result.failure.isEmpty(), c.result) << result.failure.toStdString();
+    EXPECT_EQ(http.RequestDoneError(), c.requestDoneError);
+    if (c.requestDoneError != 0) {
+        EXPECT_EQ(result.failure, http.ReasonPhrase());
+    }
     EXPECT_EQ(ReadFile(destination), c.after);
     EXPECT_EQ(QFileInfo::exists(destination), !c.after.isEmpty());
+    const QString header = result.header;
     EXPECT_EQ(header, HeaderText(http.RcvdHeader()));
     if (!c.responses.isEmpty() && c.responses.first().startsWith("HTTP/")) {
         EXPECT_TRUE(header.startsWith(QString::fromLatin1(c.responses.first().left(c.responses.first().indexOf('\r')))
@@ -148,16 +204,28 @@ INSTANTIATE_TEST_SUITE_P(
                 {"HTTP/1.0 302 Found\r\nLocation: /elsewhere.jpg\r\n\r\n", Response("HTTP/1.0 200 OK", "image/jpeg", OtherJpeg)},
                 Jpeg, true, OtherJpeg},
         CamCase{"garbage instead of a reply", {QByteArray("\0\xff\r\n\n\n:::\x7f", 10) + Jpeg}, Gif, false, Gif},
-        CamCase{"closed before any byte", {""}, Gif, false, Gif}));
+        CamCase{"closed before any byte", {""}, Gif, false, Gif, httperr::CutShort},
+        CamCase{"body shorter than its Content-Length, then closed", {ShortResponse("image/jpeg", Jpeg)}, Gif, false,
+                Gif, httperr::CutShort},
+        CamCase{"body shorter than its Content-Length, then reset", {ShortResponse("image/jpeg", Jpeg)}, Gif, false, Gif,
+                wsa::ConnReset, true},
+        CamCase{"header cut before its empty line", {"HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n"}, Gif, false,
+                Gif, httperr::CutShort},
+        CamCase{"chunked JPEG is stored without its chunk lines", {ChunkedResponse("image/jpeg", Chunked(Jpeg))}, Gif,
+                true, Jpeg},
+        CamCase{"chunked JPEG with a malformed last chunk",
+                {ChunkedResponse("image/jpeg", Chunked(Jpeg).replace("\r\n0\r\n\r\n", "\r\nzz\r\n\r\n"))}, Gif, false,
+                Gif, httperr::BadChunk}));
 
 TEST_F(ImageFetchTest, SameJpegTwice)
 {
     ScriptedServer server;
     server.setDefaultScript(Reply(Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)));
     const QString destination = path("snap.jpg");
-    QString header;
-    EXPECT_TRUE(fetch.GetCamImage(server.url("/snap.jpg"), destination, header, 0));
-    EXPECT_FALSE(fetch.GetCamImage(server.url("/snap.jpg"), destination, header, 0));
+    EXPECT_TRUE(fetch.GetCamImage(server.url("/snap.jpg"), destination, 0).ok);
+    const FetchResult again = fetch.GetCamImage(server.url("/snap.jpg"), destination, 0);
+    EXPECT_FALSE(again.ok);
+    EXPECT_EQ(again.failure, "The webcam still shows the last picture");
     EXPECT_EQ(ReadFile(destination), Jpeg);
     EXPECT_EQ(ReadFile(fetch.TempImageFile()), Jpeg);  // left on disk for the next fetch
 }
@@ -173,9 +241,10 @@ TEST_F(ImageFetchTest, LocalFailuresLeaveTheDestination)
     WriteFile(destination, Gif);
     for (const QString &url : {QStringLiteral("http://nosuchhost.invalid/x.jpg"),
                                QStringLiteral("http://127.0.0.1:%1/x.jpg").arg(closedPort)}) {
-        QString header = "old";
-        EXPECT_FALSE(fetch.GetCamImage(url, destination, header, 10)) << url.toStdString();
-        EXPECT_EQ(header, "") << url.toStdString();
+        const FetchResult result = fetch.GetCamImage(url, destination, 10);
+        EXPECT_FALSE(result.ok) << url.toStdString();
+        EXPECT_EQ(result.header, "") << url.toStdString();
+        EXPECT_FALSE(result.failure.isEmpty()) << url.toStdString();
         EXPECT_EQ(ReadFile(destination), Gif) << url.toStdString();
     }
 }
@@ -190,8 +259,7 @@ TEST_F(ImageFetchTest, PictureCutByAFullDiskIsNotKept)
     const test::ChildOutcome child = test::RunWithFileSizeLimit(Jpeg.size() / 2, [&](QString &text) {
         ScriptedServer server;
         server.addConnection(Reply(Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)));
-        QString header;
-        text = fetch.GetCamImage(server.url("/cam.jpg"), destination, header, 30) ? "new picture" : "no picture";
+        text = fetch.GetCamImage(server.url("/cam.jpg"), destination, 30).ok ? "new picture" : "no picture";
         return 0;
     });
     ASSERT_TRUE(child.exited);
@@ -201,8 +269,7 @@ TEST_F(ImageFetchTest, PictureCutByAFullDiskIsNotKept)
 
 TEST_F(ImageFetchTest, EmptyUrlDoesNothing)
 {
-    QString header;
-    EXPECT_FALSE(fetch.GetCamImage("   ", path("cam.jpg"), header, 10));
+    EXPECT_FALSE(fetch.GetCamImage("   ", path("cam.jpg"), 10).ok);
     EXPECT_FALSE(QFileInfo::exists(fetch.TempImageFile()));
     EXPECT_EQ(ReadFile(log.fileName()), "1 - GetCamImage start\r\n");
     EXPECT_EQ(memo, QStringList{"not cleared"});
@@ -212,8 +279,9 @@ TEST_F(ImageFetchTest, TempFileThatCannotBeCreated)
 {
     ASSERT_TRUE(QDir().mkpath(fetch.TempImageFile()));  // a folder where the file should go
     ScriptedServer server;
-    QString header;
-    EXPECT_FALSE(fetch.GetCamImage(server.url("/x.jpg"), path("cam.jpg"), header, 10));
+    const FetchResult result = fetch.GetCamImage(server.url("/x.jpg"), path("cam.jpg"), 10);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.failure.isEmpty());
     EXPECT_EQ(ReadFile(log.fileName()), "3 - GetCamImage\r\n");
     EXPECT_EQ(server.connectionCount(), 0);
     EXPECT_EQ(http.RcvdStream, nullptr);
@@ -225,8 +293,7 @@ TEST_F(ImageFetchTest, DestinationThatCannotBeReplacedIsIgnored)
     server.addConnection(Reply(Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)));
     const QString destination = path("taken.jpg");
     ASSERT_TRUE(QDir().mkpath(destination));
-    QString header;
-    EXPECT_NO_THROW(EXPECT_TRUE(fetch.GetCamImage(server.url("/x.jpg"), destination, header, 10)));
+    EXPECT_NO_THROW(EXPECT_TRUE(fetch.GetCamImage(server.url("/x.jpg"), destination, 10).ok));
     EXPECT_TRUE(QFileInfo(destination).isDir());
 }
 
@@ -234,12 +301,43 @@ TEST_F(ImageFetchTest, RefererIsTheUrlUpToItsLastSlash)
 {
     ScriptedServer server;
     server.addConnection(Reply(Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)));
-    QString header;
-    fetch.GetCamImage(server.url("/a/b/pic.jpg"), path("cam.jpg"), header, 10);
+    (void)fetch.GetCamImage(server.url("/a/b/pic.jpg"), path("cam.jpg"), 10);
     ASSERT_EQ(server.requests().size(), 1);
     const QByteArray request = server.requests().first();
     EXPECT_TRUE(request.contains("\r\nReferer: " + server.url("/a/b/").toLatin1() + "\r\n")) << request.toStdString();
     EXPECT_TRUE(request.contains("\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n"));
+}
+
+TEST_F(ImageFetchTest, CredentialsOfACamUrlReachOnlyItsOwnServer)
+{
+    lumetta::test::TestResolver resolver;
+    resolver.map("cam.example").map("other.example");
+    http.setResolver(&resolver);
+    ScriptedServer cam;
+    ScriptedServer other;
+    cam.addConnection(
+        Reply("HTTP/1.0 302 Found\r\nLocation: http://other.example:" + QByteArray::number(other.port()) + "/b.jpg\r\n\r\n"));
+    other.addConnection(Reply(Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)));
+    other.addConnection(Reply(Response("HTTP/1.0 200 OK", "text/plain", "list")));
+    const FetchResult image =
+        fetch.GetCamImage(QStringLiteral("http://user:secret@cam.example:%1/cams/a.jpg").arg(cam.port()), path("cam.jpg"), 10);
+    EXPECT_TRUE(image.ok) << image.failure.toStdString();
+    // The next list download keeps the Referer the image fetch left.
+    const FetchResult list = fetch.GetUrlToFile(other.url("/list.txt"), path("list.txt"), 10);
+    EXPECT_TRUE(list.ok) << list.failure.toStdString();
+
+    const QList<QByteArray> requests = cam.requests() + other.requests();
+    ASSERT_EQ(requests.size(), 3);
+    // Only the webcam's own server learns them, as Authorization.
+    EXPECT_TRUE(requests[0].contains("\r\nAuthorization: Basic " + QByteArray("user:secret").toBase64() + "\r\n"));
+    const QByteArray referer = "\r\nReferer: http://cam.example:" + QByteArray::number(cam.port()) + "/cams/\r\n";
+    for (const QByteArray &request : requests) {
+        EXPECT_FALSE(request.contains("user") || request.contains("secret")) << request.toStdString();
+        EXPECT_TRUE(request.contains(referer)) << request.toStdString();
+    }
+    for (const QByteArray &request : other.requests())
+        EXPECT_FALSE(request.contains("Authorization")) << request.toStdString();
+    EXPECT_FALSE(http.Reference.contains("secret"));
 }
 
 // ---------------------------------------------------------------- time limit
@@ -249,16 +347,28 @@ TEST_F(ImageFetchTest, TimeLimitCoversTheWholeExchange)
     struct Case {
         const char *description;
         QList<ServerScript> scripts;
+        qint64 perRequest;   // test time moved as each request goes out
+        qint64 perBodyByte;  // ... and for each body byte that arrives
+        bool urlToFile = false;
     };
     ServerScript trickle = ServerScript().readRequest().send("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n");
-    for (int i = 0; i < 100; ++i)
-        trickle.send("x").delay(100);
+    for (int i = 0; i < 20; ++i)
+        trickle.send("x").delay(20);
+    trickle.hang();
     const Case cases[] = {
-        {"server that never answers", {ServerScript().readRequest().hang()}},
-        {"body that keeps trickling in", {trickle}},
+        {"server that never answers", {ServerScript().readRequest().hang()}, 1000, 0},
+        {"body that keeps trickling in", {trickle}, 100, 300},
         {"relocation to a server that never answers",
-         {Reply("HTTP/1.0 302 Found\r\nLocation: /next.jpg\r\n\r\n"), ServerScript().readRequest().hang()}},
+         {Reply("HTTP/1.0 302 Found\r\nLocation: /next.jpg\r\n\r\n"), ServerScript().readRequest().hang()}, 600, 0},
+        {"GetUrlToFile from a server that never answers", {ServerScript().readRequest().hang()}, 1000, 0, true},
     };
+    qint64 perRequest = 0;
+    qint64 perBodyByte = 0;
+    http.OnStateChange = [&](THttpCli *s) {
+        if (s->State() == httpWaitingHeader)
+            advanceSoon(perRequest);
+    };
+    http.OnDocData = [&](THttpCli *, const char *, qint64 length) { advanceSoon(perBodyByte * length); };
     for (const Case &c : cases) {
         ScriptedServer server;
         for (const ServerScript &s : c.scripts)
@@ -266,24 +376,24 @@ TEST_F(ImageFetchTest, TimeLimitCoversTheWholeExchange)
         const QString destination = path("cam.jpg");
         WriteFile(destination, Gif);
         timeOuts = 0;
-        QString header;
-        EXPECT_FALSE(fetch.GetCamImage(server.url("/cam.jpg"), destination, header, 1)) << c.description;
+        perRequest = c.perRequest;
+        perBodyByte = c.perBodyByte;
+        const qint64 start = time.elapsed();
+        const FetchResult result = c.urlToFile ? fetch.GetUrlToFile(server.url("/list.txt"), path("list.txt"), 1)
+                                               : fetch.GetCamImage(server.url("/cam.jpg"), destination, 1);
+        EXPECT_FALSE(result.ok) << c.description;
         EXPECT_EQ(timeOuts, 1) << c.description;
-        EXPECT_EQ(logAtTimeOut, "4 - GetCamImage\r\n") << c.description;
-        EXPECT_EQ(fetch.LastFailure(), "Connection aborted on request") << c.description;
+        // Neither early nor late, and data arriving does not restart it.
+        EXPECT_EQ(elapsedAtTimeOut - start, 1000) << c.description;
+        EXPECT_EQ(result.failure, "Connection aborted on request") << c.description;
+        if (!c.urlToFile) {
+            EXPECT_EQ(logAtTimeOut, "4 - GetCamImage\r\n") << c.description;
+        }
         EXPECT_EQ(ReadFile(destination), Gif) << c.description;
         EXPECT_EQ(fetch.TimeOutTimer.Interval(), 0) << c.description;
+        EXPECT_EQ(time.activeTimers(), 0) << c.description;
         EXPECT_EQ(http.State(), httpReady) << c.description;
     }
-}
-
-TEST_F(ImageFetchTest, TimeLimitAlsoBoundsGetUrlToFile)
-{
-    ScriptedServer server;
-    server.addConnection(ServerScript().readRequest().hang());
-    QString header;
-    EXPECT_FALSE(fetch.GetUrlToFile(server.url("/list.txt"), path("list.txt"), header, 1));
-    EXPECT_EQ(timeOuts, 1);
 }
 
 // ---------------------------------------------------------------- settings
@@ -307,8 +417,7 @@ TEST_F(ImageFetchTest, ProxySettingsAreReadAtEachFetch)
     for (const Step &s : steps) {
         settings = s.settings;
         const int before = proxy.requests().size();
-        QString header;
-        EXPECT_TRUE(fetch.GetUrlToFile(direct.url("/list.txt"), path("list.txt"), header, 10)) << s.description;
+        EXPECT_TRUE(fetch.GetUrlToFile(direct.url("/list.txt"), path("list.txt"), 10).ok) << s.description;
         EXPECT_EQ(proxy.requests().size() - before, s.viaProxy ? 1 : 0) << s.description;
         if (s.viaProxy) {
             EXPECT_TRUE(proxy.requests().last().startsWith("GET " + direct.url("/list.txt").toLatin1() + " HTTP/1.0\r\n"))
@@ -325,8 +434,7 @@ TEST_F(ImageFetchTest, FirstProxyIsTheFormsDefault)
         GTEST_SKIP() << "port 8088 is taken on this machine";
     proxy.addConnection(Reply(Response("HTTP/1.0 200 OK", "text/plain", "via 8088")));
     settings = {true, "", 0, false};
-    QString header;
-    EXPECT_TRUE(fetch.GetUrlToFile("http://cam.example/list.txt", path("list.txt"), header, 10));
+    EXPECT_TRUE(fetch.GetUrlToFile("http://cam.example/list.txt", path("list.txt"), 10).ok);
     ASSERT_EQ(proxy.requests().size(), 1);
     EXPECT_TRUE(proxy.requests().first().startsWith("GET http://cam.example/list.txt HTTP/1.0\r\n"));
 }
@@ -338,47 +446,61 @@ TEST_F(ImageFetchTest, GetUrlToFileOutcomes)
     struct Case {
         const char *description;
         QByteArray response;
-        bool result;
-        QByteArray file;
+        QString failure;  // empty: the fetch succeeds
+        QByteArray file;  // afterwards; beforehand it holds "old list"
+        bool reset = false;
     };
+    const QByteArray list = "a||b||c\r\n";
     const Case cases[] = {
-        {"200 stores the body", Response("HTTP/1.0 200 OK", "text/plain", "a||b||c\r\n"), true, "a||b||c\r\n"},
-        {"404 fails", Response("HTTP/1.0 404 Not Found", "text/html", "missing"), false, ""},
-        {"304 fails although the body is kept", Response("HTTP/1.0 304 Not Modified", "", "old"), false, "old"},
-        {"no line end at all: nothing is body", "just text", false, ""},
+        {"200 stores the body", Response("HTTP/1.0 200 OK", "text/plain", list), "", list},
+        {"404 fails", Response("HTTP/1.0 404 Not Found", "text/html", "missing"), "Not Found", "old list"},
+        {"304 fails", Response("HTTP/1.0 304 Not Modified", "", "old"), "Status 304 Not Modified", "old list"},
+        {"no line end at all: nothing is body", "just text", "HTTP reply cut short", "old list"},
+        {"body shorter than its Content-Length, then closed", ShortResponse("text/plain", list), "HTTP reply cut short",
+         "old list"},
+        {"body shorter than its Content-Length, then reset", ShortResponse("text/plain", list),
+         "Connection reset by peer (Error #10054)", "old list", true},
+        {"header cut before its empty line", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n", "HTTP reply cut short",
+         "old list"},
+        {"chunked body is stored decoded", ChunkedResponse("text/plain", Chunked(list)), "", list},
     };
     for (const Case &c : cases) {
         ScriptedServer server;
-        server.addConnection(Reply(c.response));
-        QString header;
-        EXPECT_EQ(fetch.GetUrlToFile(server.url("/list.txt"), path("list.txt"), header, 10), c.result) << c.description;
+        ServerScript script = Reply(c.response);
+        if (c.reset)
+            script.reset();
+        server.addConnection(script);
+        WriteFile(path("list.txt"), "old list");
+        const FetchResult result = fetch.GetUrlToFile(server.url("/list.txt"), path("list.txt"), 10);
+        EXPECT_EQ(result.ok, c.failure.isEmpty()) << c.description;
+        EXPECT_EQ(result.failure.toStdString(), c.failure.toStdString()) << c.description;
         EXPECT_EQ(ReadFile(path("list.txt")), c.file) << c.description;
-        EXPECT_EQ(header, HeaderText(http.RcvdHeader())) << c.description;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).filter("list.txt"), QStringList{"list.txt"})
+            << c.description << ": no working file left behind";
+        EXPECT_EQ(result.header, HeaderText(http.RcvdHeader())) << c.description;
     }
 }
 
 TEST_F(ImageFetchTest, GetUrlToFileRaisesWhenTheFileCannotBeCreated)
 {
     ScriptedServer server;
-    QString header;
-    EXPECT_THROW(fetch.GetUrlToFile(server.url("/x"), path("no/such/folder/x.txt"), header, 10), FileError);
+    EXPECT_THROW((void)fetch.GetUrlToFile(server.url("/x"), path("no/such/folder/x.txt"), 10), FileError);
     EXPECT_EQ(server.connectionCount(), 0);
     EXPECT_EQ(http.State(), httpReady);
     // The client is not left marked as in use.
     server.addConnection(Reply(Response("HTTP/1.0 200 OK", "text/plain", "ok")));
-    EXPECT_TRUE(fetch.GetUrlToFile(server.url("/x"), path("x.txt"), header, 10));
+    EXPECT_TRUE(fetch.GetUrlToFile(server.url("/x"), path("x.txt"), 10).ok);
 }
 
 TEST_F(ImageFetchTest, RefererOfGetUrlToFile)
 {
     ScriptedServer server;
     server.setDefaultScript(Reply(Response("HTTP/1.0 200 OK", "text/plain", "ok")));
-    QString header;
     http.Reference = "http://previous.example/";
     settings.showingAd = false;
-    fetch.GetUrlToFile(server.url("/a"), path("a.txt"), header, 10);
+    (void)fetch.GetUrlToFile(server.url("/a"), path("a.txt"), 10);
     settings.showingAd = true;
-    fetch.GetUrlToFile(server.url("/b"), path("b.txt"), header, 10);
+    (void)fetch.GetUrlToFile(server.url("/b"), path("b.txt"), 10);
     const QList<QByteArray> requests = server.requests();
     ASSERT_EQ(requests.size(), 2);
     EXPECT_TRUE(requests[0].contains("\r\nReferer: http://previous.example/\r\n"));
@@ -393,27 +515,24 @@ TEST_F(ImageFetchTest, SecondFetchWhileBusyFailsAtOnceAndLeavesTheFirstAlone)
     server.addConnection(Reply(Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)));
     settings = {false, "", 0, false};
     const QString destination = path("cam.jpg");
-    bool secondResult = true;
-    bool secondCam = true;
-    QString secondHeader = "untouched";
-    QString secondFailure;
+    FetchResult second{true, "untouched", {}};
+    FetchResult secondCam{true, {}, {}};
     // Another handler runs while the first fetch waits for its reply.
     bool tried = false;
     http.OnHeaderBegin = [&](THttpCli *) {
         if (std::exchange(tried, true))
             return;
         settings = {true, "127.0.0.1", 1, true};
-        secondResult = fetch.GetUrlToFile("http://other.example/list.txt", path("list.txt"), secondHeader, 10);
-        secondFailure = fetch.LastFailure();
-        QString h;
-        secondCam = fetch.GetCamImage("http://other.example/cam.jpg", path("other.jpg"), h, 10);
+        second = fetch.GetUrlToFile("http://other.example/list.txt", path("list.txt"), 10);
+        secondCam = fetch.GetCamImage("http://other.example/cam.jpg", path("other.jpg"), 10);
     };
-    QString header;
-    EXPECT_TRUE(fetch.GetCamImage(server.url("/cam.jpg"), destination, header, 10)) << fetch.LastFailure().toStdString();
-    EXPECT_FALSE(secondResult);
-    EXPECT_FALSE(secondCam);
-    EXPECT_EQ(secondFailure, "Another download is still running");
-    EXPECT_EQ(secondHeader, "");
+    const FetchResult first = fetch.GetCamImage(server.url("/cam.jpg"), destination, 10);
+    EXPECT_TRUE(first.ok) << first.failure.toStdString();
+    EXPECT_FALSE(second.ok);
+    EXPECT_FALSE(secondCam.ok);
+    EXPECT_EQ(second.failure, "Another download is still running");
+    EXPECT_EQ(secondCam.failure, "Another download is still running");
+    EXPECT_EQ(second.header, "");
     EXPECT_FALSE(QFileInfo::exists(path("list.txt")));
     EXPECT_EQ(ReadFile(destination), Jpeg);
     EXPECT_EQ(http.Proxy, "");
