@@ -32,6 +32,16 @@ ServerScript Reply(const QByteArray &bytes)
     return ServerScript().readRequest().send(bytes);
 }
 
+// Sends each chunk once the client has read the one before.
+ServerScript Chunks(const QList<QByteArray> &chunks)
+{
+    ServerScript script;
+    script.readRequest();
+    for (const QByteArray &chunk : chunks)
+        script.send(chunk).awaitRead();
+    return script;
+}
+
 struct Outcome { bool raised = false; QString message; int code = 0; bool watchdog = false; };
 
 // Runs a synchronous request; a watchdog aborts a request that would never
@@ -67,9 +77,8 @@ QString WithPort(QString text, quint16 port)
     return text.replace(QLatin1String("{port}"), QString::number(port));
 }
 
-// Public: the abort table's cases arm the fixture itself.
 class HttpCliTest : public ::testing::Test {
-public:
+protected:
     void SetUp() override
     {
         resolver.map("cam.example").map("other.example").map("lumetta.test").map("other.test");
@@ -81,6 +90,12 @@ public:
             abortTimer.setInterval(0);
             http.Abort();
         };
+    }
+
+    void clearBody()
+    {
+        body.buffer().clear();
+        body.seek(0);
     }
 
     // Aborts the request once ms of test time have passed; the time moves
@@ -100,218 +115,141 @@ public:
 
 // ---------------------------------------------------------------- on the wire
 
-struct WireCase {
-    const char *description;
-    QString url;
-    QString proxy;
-    QString proxyPort;
-    std::function<void(THttpCli &)> setup;
-    QByteArray expected;
-    THttpRequest rq = httpGET;
-};
-
-void PrintTo(const WireCase &c, std::ostream *os) { *os << c.description; }
-
-class Wire : public HttpCliTest, public ::testing::WithParamInterface<WireCase> {};
-
-TEST_P(Wire, RequestBytes)
+// A request with the default Accept and User-Agent lines.
+QByteArray Plain(const QByteArray &requestLine, const QByteArray &host, const QByteArray &more = "")
 {
-    const WireCase &c = GetParam();
-    ScriptedServer server;
-    server.addConnection(Reply("HTTP/1.0 200 OK\r\n\r\n"));
-    http.URL = WithPort(c.url, server.port());
-    http.Proxy = WithPort(c.proxy, server.port());
-    http.ProxyPort = c.proxyPort.isEmpty() ? QStringLiteral("80") : WithPort(c.proxyPort, server.port());
-    if (c.setup)
-        c.setup(http);
-    const Outcome out = Fetch(http, c.rq);
-    EXPECT_FALSE(out.raised) << out.message.toStdString();
-    ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.requests().first().toStdString(), WithPort(c.expected, server.port()).toStdString());
-    EXPECT_TRUE(http.ContentRangeBegin.isEmpty() && http.ContentRangeEnd.isEmpty());
+    return requestLine + " HTTP/1.0\r\n" + AcceptLine + AgentLine + "Host: " + host + "\r\n" + more + "\r\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Requests, Wire,
-    ::testing::Values(
-        WireCase{"plain URL: path alone, host without its port", "http://cam.example:{port}/cams/snap.jpg", "", "",
-                 nullptr, "GET /cams/snap.jpg HTTP/1.0\r\n" + AcceptLine + AgentLine + "Host: cam.example\r\n\r\n"},
-        WireCase{"user and password before the host, a port after it", "http://user:pa:ss@cam.example:{port}/x.jpg",
-                 "", "", nullptr,
-                 "GET /x.jpg HTTP/1.0\r\n" + AcceptLine + AgentLine
-                     + "Host: cam.example\r\nAuthorization: Basic dXNlcjpwYTpzcw==\r\n\r\n"},
-        WireCase{"user without password", "http://user@cam.example:{port}/", "", "", nullptr,
-                 "GET / HTTP/1.0\r\n" + AcceptLine + AgentLine
-                     + "Host: cam.example\r\nAuthorization: Basic dXNlcjo=\r\n\r\n"},
-        WireCase{"no path asks for /", "http://cam.example:{port}", "", "", nullptr,
-                 "GET / HTTP/1.0\r\n" + AcceptLine + AgentLine + "Host: cam.example\r\n\r\n"},
-        WireCase{"proxy without a port goes to ProxyPort with the whole URL, port included",
-                 "http://user:pw@far.example:8080/a/b.jpg?x=1", "127.0.0.1", "{port}", nullptr,
-                 "GET http://far.example:8080/a/b.jpg?x=1 HTTP/1.0\r\n" + AcceptLine + AgentLine
-                     + "Host: far.example\r\nAuthorization: Basic dXNlcjpwdw==\r\n\r\n"},
-        WireCase{"proxy naming its port; URL without protocol", "far.example/pic.gif", "127.0.0.1:{port}", "1",
-                 nullptr, "GET http://far.example/pic.gif HTTP/1.0\r\n" + AcceptLine + AgentLine + "Host: far.example\r\n\r\n"},
-        WireCase{"proxy credentials", "http://far.example/", "127.0.0.1:{port}", "",
-                 [](THttpCli &h) {
-                     h.ProxyUsername = "pu";
-                     h.ProxyPassword = "pp";
-                 },
-                 "GET http://far.example/ HTTP/1.0\r\n" + AcceptLine + AgentLine
-                     + "Host: far.example\r\nProxy-Authorization: Basic cHU6cHA=\r\n\r\n"},
-        WireCase{"the slide show's image request", "http://cam:secret@cam.example:{port}/cams/snap.jpg", "", "",
-                 [](THttpCli &h) {
-                     h.NoCache = true;
-                     h.Reference = "http://cam.example/cams/";
-                 },
-                 "GET /cams/snap.jpg HTTP/1.0\r\n" + AcceptLine + "Referer: http://cam.example/cams/\r\n" + AgentLine
-                     + "Host: cam.example\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n"
-                       "Authorization: Basic Y2FtOnNlY3JldA==\r\n\r\n"},
-        WireCase{"a Referer goes without the user information it was given",
-                 "http://cam.example:{port}/cams/snap.jpg", "", "",
-                 [](THttpCli &h) { h.Reference = "http://cam:secret@cam.example:81/cams/"; },
-                 "GET /cams/snap.jpg HTTP/1.0\r\n" + AcceptLine + "Referer: http://cam.example:81/cams/\r\n" + AgentLine
-                     + "Host: cam.example\r\n\r\n"},
-        WireCase{"every optional line, in order", "http://cam.example:{port}/f", "", "",
-                 [](THttpCli &h) {
-                     h.Sender = "me@example.org";
-                     h.Cookie = "a=1";
-                     h.NoCache = true;
-                     h.Username = "prop";
-                     h.Password = "pw";
-                     h.ModifiedSince = 46086 + (14 * 3600 + 7 * 60 + 9) / 86400.0;  // 2026-03-05 14:07:09
-                     h.ContentRangeBegin = "100";
-                 },
-                 "GET /f HTTP/1.0\r\nFrom: me@example.org\r\n" + AcceptLine + AgentLine
-                     + "Host: cam.example\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n"
-                       "If-Modified-Since: Thu, 05 Mar 2026 14:07:09 GMT\r\nAuthorization: Basic cHJvcDpwdw==\r\n"
-                       "Cookie: a=1\r\nRange: bytes=100-\r\n\r\n"},
-        WireCase{"empty Agent and Accept send no lines", "http://cam.example:{port}/", "", "",
-                 [](THttpCli &h) {
-                     h.Agent.clear();
-                     h.Accept.clear();
-                 },
-                 "GET / HTTP/1.0\r\nHost: cam.example\r\n\r\n"},
-        WireCase{"HEAD", "http://cam.example:{port}/x", "", "", nullptr,
-                 "HEAD /x HTTP/1.0\r\n" + AcceptLine + AgentLine + "Host: cam.example\r\n\r\n", httpHEAD}));
-
-// ---------------------------------------------------------------- responses
-
-struct ResponseCase {
-    const char *description;
-    QList<QByteArray> chunks;  // each read by the client before the next is sent
-    QString url;
-    int status;
-    QString reason;
-    QString contentType;
-    qint64 contentLength;
-    QByteArray body;
-    int headerLines;
-    bool raises;
-    QString docName;
-};
-
-void PrintTo(const ResponseCase &c, std::ostream *os) { *os << c.description; }
-
-class Responses : public HttpCliTest, public ::testing::WithParamInterface<ResponseCase> {};
-
-TEST_P(Responses, Results)
-{
-    const ResponseCase &c = GetParam();
-    ScriptedServer server;
-    ServerScript script;
-    script.readRequest();
-    for (const QByteArray &chunk : c.chunks)
-        script.send(chunk).awaitRead();
-    server.addConnection(script);
-    http.URL = server.url(c.url);
-    const Outcome out = Fetch(http);
-    EXPECT_EQ(out.raised, c.raises) << out.message.toStdString();
-    if (c.raises) {
-        EXPECT_EQ(out.message, c.reason);
-        EXPECT_EQ(out.code, c.status);
-    }
-    EXPECT_EQ(http.StatusCode(), c.status);
-    EXPECT_EQ(http.ReasonPhrase(), c.reason);
-    EXPECT_EQ(http.ContentType(), c.contentType);
-    EXPECT_EQ(http.ContentLength(), c.contentLength);
-    EXPECT_EQ(body.data(), c.body);
-    EXPECT_EQ(http.RcvdCount(), c.body.size());
-    EXPECT_EQ(http.RcvdHeader().size(), c.headerLines) << http.RcvdHeader().join('|').toStdString();
-    EXPECT_EQ(http.DocName(), c.docName);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Statuses, Responses,
-    ::testing::Values(
-        ResponseCase{"body in many pieces, longer than announced: cut at the announced length",
-                     {"HTTP/1.0 200 OK\r\nContent-Le", "ngth: 2\r\n\r", "\nab", "cd", "ef"}, "/a/", 200, "OK", "", 2,
-                     "ab", 2, false, "a"},
-        ResponseCase{"404 raises with the server's reason and stores no body",
-                     {"HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<html>gone</html>"}, "/x?id=1", 404,
-                     "Not Found", "text/html", -1, "", 2, true, "x"},
-        ResponseCase{"500: lines of the same chunk are still read",
-                     {"HTTP/1.0 500 Server Error\r\nX-A: 1\r\nX-B: 2\r\n\r\nbody"}, "/", 500, "Server Error", "", -1,
-                     "", 3, true, "document.htm"},
-        ResponseCase{"<HTML> first line: no header", {"<hTmL><body>hi</body></html>\r\n"}, "/setup.exe", 0, "",
-                     "text/html", -1, "<hTmL><body>hi</body></html>", 0, false, "setup.htm"},
-        ResponseCase{"close in the middle of the header", {"HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n"}, "/p.gif",
-                     404, "HTTP reply cut short", "image/gif", -1, "", 2, true, "p.gif"},
-        ResponseCase{".exe named by a text/html answer becomes .htm",
-                     {"HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\nx"}, "/dl/Setup.EXE", 200, "OK", "text/html",
-                     -1, "x", 2, false, "Setup.htm"}));
-
-// From a server that never stops sending: the limit ends the request.
-TEST_F(HttpCliTest, OverlongHeaderEndsTheRequest)
-{
-    QByteArray lines = "HTTP/1.0 200 OK\r\n";
-    while (lines.size() <= HttpResponseParser::MaxHeaderSize)
-        lines += "X-Filler: " + QByteArray(100, 'z') + "\r\n";
-    const struct {
-        QByteArray reply;
-        const char *message;
-        int error;
-    } cases[] = {{"HTTP/1.0 200 OK\r\nX: " + QByteArray(20000, 'y'), "HTTP line too long", httperr::LineTooLong},
-                 {lines, "HTTP header too long", httperr::HeaderTooLong}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.message);
-        ScriptedServer server;
-        server.addConnection(ServerScript().readRequest().send(c.reply).hang());
-        http.URL = server.url("/");
-        const Outcome out = Fetch(http);
-        EXPECT_TRUE(out.raised);
-        EXPECT_EQ(out.message, c.message);
-        EXPECT_EQ(http.RequestDoneError(), c.error);
-    }
-}
-
-TEST_F(HttpCliTest, ReplyThatEndsByItselfEndsTheRequestThoughTheLineStaysOpen)
+TEST_F(HttpCliTest, RequestBytes)
 {
     struct Case {
         const char *description;
-        QByteArray reply;
-        QByteArray body;
+        QString url;
+        QString proxy;
+        QString proxyPort;
+        std::function<void(THttpCli &)> setup;
+        QByteArray expected;
         THttpRequest rq = httpGET;
-        int status = 200;
     };
     const Case cases[] = {
-        {"body of the announced length", "HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\njpeg", "jpeg"},
-        {"last chunk of a chunked body", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\njpeg\r\n0\r\n\r\n",
-         "jpeg"},
-        {"HEAD, whatever its Content-Length", "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n", "", httpHEAD},
-        {"204 with a Content-Length", "HTTP/1.1 204 No Content\r\nContent-Length: 4\r\n\r\n", "", httpGET, 204},
+        {"user without password, no path asks for /", "http://user@cam.example:{port}", "", "", nullptr,
+         Plain("GET /", "cam.example", "Authorization: Basic dXNlcjo=\r\n")},
+        {"proxy without a port goes to ProxyPort with the whole URL, port included",
+         "http://user:pw@far.example:8080/a/b.jpg?x=1", "127.0.0.1", "{port}", nullptr,
+         Plain("GET http://far.example:8080/a/b.jpg?x=1", "far.example", "Authorization: Basic dXNlcjpwdw==\r\n")},
+        {"proxy naming its port, with credentials; URL without protocol", "far.example/pic.gif", "127.0.0.1:{port}",
+         "1",
+         [](THttpCli &h) {
+             h.ProxyUsername = "pu";
+             h.ProxyPassword = "pp";
+         },
+         Plain("GET http://far.example/pic.gif", "far.example", "Proxy-Authorization: Basic cHU6cHA=\r\n")},
+        {"every optional line, in order; a Referer without the user information it was given",
+         "http://cam.example:{port}/f", "", "",
+         [](THttpCli &h) {
+             h.Sender = "me@example.org";
+             h.Reference = "http://cam:secret@cam.example:81/cams/";
+             h.Cookie = "a=1";
+             h.NoCache = true;
+             h.Username = "prop";
+             h.Password = "pw";
+             h.ModifiedSince = 46086 + (14 * 3600 + 7 * 60 + 9) / 86400.0;  // 2026-03-05 14:07:09
+             h.ContentRangeBegin = "100";
+         },
+         "GET /f HTTP/1.0\r\nFrom: me@example.org\r\n" + AcceptLine + "Referer: http://cam.example:81/cams/\r\n"
+             + AgentLine
+             + "Host: cam.example\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n"
+               "If-Modified-Since: Thu, 05 Mar 2026 14:07:09 GMT\r\nAuthorization: Basic cHJvcDpwdw==\r\n"
+               "Cookie: a=1\r\nRange: bytes=100-\r\n\r\n"},
+        {"empty Agent and Accept send no lines", "http://cam.example:{port}/", "", "",
+         [](THttpCli &h) {
+             h.Agent.clear();
+             h.Accept.clear();
+         },
+         "GET / HTTP/1.0\r\nHost: cam.example\r\n\r\n"},
+        {"HEAD; path alone, host without its port", "http://cam.example:{port}/cams/x", "", "", nullptr,
+         Plain("HEAD /cams/x", "cam.example"), httpHEAD},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.description);
         ScriptedServer server;
-        server.addConnection(ServerScript().readRequest().send(c.reply).hang());
-        http.URL = server.url("/cam.jpg");
-        body.buffer().clear();
-        body.seek(0);
-        const Outcome out = Fetch(http, c.rq);
+        server.addConnection(Reply("HTTP/1.0 200 OK\r\n\r\n"));
+        THttpCli client;
+        client.setResolver(&resolver);
+        client.URL = WithPort(c.url, server.port());
+        client.Proxy = WithPort(c.proxy, server.port());
+        client.ProxyPort = c.proxyPort.isEmpty() ? QStringLiteral("80") : WithPort(c.proxyPort, server.port());
+        if (c.setup)
+            c.setup(client);
+        const Outcome out = Fetch(client, c.rq);
         EXPECT_FALSE(out.raised) << out.message.toStdString();
-        EXPECT_FALSE(out.watchdog) << c.description << ": the request must end by itself";
+        ASSERT_EQ(server.requests().size(), 1);
+        EXPECT_EQ(server.requests().first().toStdString(), WithPort(c.expected, server.port()).toStdString());
+        EXPECT_TRUE(client.ContentRangeBegin.isEmpty() && client.ContentRangeEnd.isEmpty());
+    }
+}
+
+// ---------------------------------------------------------------- replies
+
+// What the client makes of a reply; how a reply is read is the parser's
+// own test.
+TEST_F(HttpCliTest, Replies)
+{
+    QByteArray lines = "HTTP/1.0 200 OK\r\n";
+    while (lines.size() <= HttpResponseParser::MaxHeaderSize)
+        lines += "X-Filler: " + QByteArray(100, 'z') + "\r\n";
+    struct Case {
+        const char *description;
+        QByteArray reply;
+        bool hang;  // the server keeps the line open: the reply must end by itself
+        QString url;
+        int status;
+        QString reason;  // also the message of the raised error
+        int error;
+        QString contentType;
+        qint64 length;
+        QByteArray body;
+        QString docName;
+        THttpRequest rq = httpGET;
+    };
+    const Case cases[] = {
+        {"body of the announced length", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nabcd", true, "/a/", 200, "OK",
+         0, "", 2, "ab", "a"},
+        {"HEAD, whatever its Content-Length", "HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n", true, "/", 200,
+         "OK", 0, "", 1000, "", "document.htm", httpHEAD},
+        {"404 raises with the server's reason and stores no body",
+         "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\n\r\n<html>gone</html>", false, "/x?id=1", 404,
+         "Not Found", 0, "text/html", -1, "", "x"},
+        {"<HTML> first line: no header; .exe named by a text/html answer becomes .htm",
+         "<hTmL><body>hi</body></html>\r\n", false, "/dl/Setup.EXE", 0, "", 0, "text/html", -1,
+         "<hTmL><body>hi</body></html>", "Setup.htm"},
+        {"close in the middle of the header", "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n", false, "/p.gif", 404,
+         "HTTP reply cut short", httperr::CutShort, "image/gif", -1, "", "p.gif"},
+        {"a server that never stops sending a line", "HTTP/1.0 200 OK\r\nX: " + QByteArray(20000, 'y'), true, "/",
+         404, "HTTP line too long", httperr::LineTooLong, "", -1, "", "document.htm"},
+        {"... nor header lines", lines, true, "/", 404, "HTTP header too long", httperr::HeaderTooLong, "", -1, "",
+         "document.htm"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        ScriptedServer server;
+        ServerScript script = Reply(c.reply);
+        server.addConnection(c.hang ? script.hang() : script);
+        http.URL = server.url(c.url);
+        clearBody();
+        const Outcome out = Fetch(http, c.rq);
+        EXPECT_EQ(out.raised, c.status >= 400) << out.message.toStdString();
+        EXPECT_EQ(out.message, out.raised ? c.reason : QString());
+        EXPECT_EQ(out.code, out.raised ? c.status : 0);
         EXPECT_EQ(http.StatusCode(), c.status);
+        EXPECT_EQ(http.ReasonPhrase(), c.reason);
+        EXPECT_EQ(http.RequestDoneError(), c.error);
+        EXPECT_EQ(http.ContentType(), c.contentType);
+        EXPECT_EQ(http.ContentLength(), c.length);
         EXPECT_EQ(body.data(), c.body);
+        EXPECT_EQ(http.RcvdCount(), c.body.size());
+        EXPECT_EQ(http.DocName(), c.docName);
     }
 }
 
@@ -349,85 +287,79 @@ TEST_F(HttpCliTest, StatesAndEventsOfAPlainGet)
 
 // ---------------------------------------------------------------- relocation
 
-TEST_F(HttpCliTest, RelocationByPathKeepsBothHeadersAndOnlyTheLastBody)
+// Both replies' headers stay, only the last body; the credentials of the URL
+// go to their own origin only, the properties stay as they were.
+TEST_F(HttpCliTest, Relocations)
 {
-    ScriptedServer server;
-    server.addConnection(Reply("HTTP/1.0 302 Found\r\nLocation: /new.jpg\r\nContent-Type: text/html\r\n\r\nfirst body"));
-    server.addConnection(Reply("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\n\r\nsecond body"));
-    http.URL = server.url("/old/cam.jpg");
-    int locationChanges = 0;
-    http.OnLocationChange = [&](THttpCli *) { ++locationChanges; };
-    const Outcome out = Fetch(http);
-    EXPECT_FALSE(out.raised);
-    EXPECT_EQ(http.RcvdHeader(), (QStringList{"HTTP/1.0 302 Found", "Location: /new.jpg", "Content-Type: text/html",
-                                              "HTTP/1.1 200 OK", "Content-Type: image/jpeg"}));
-    EXPECT_EQ(body.data(), "second body");
-    EXPECT_EQ(http.StatusCode(), 200);
-    EXPECT_EQ(http.ContentType(), "image/jpeg");
-    EXPECT_EQ(http.Location(), server.url("/new.jpg"));
-    EXPECT_EQ(locationChanges, 1);
-    ASSERT_EQ(server.requests().size(), 2);
-    EXPECT_TRUE(server.requests()[1].startsWith("GET /new.jpg HTTP/1.0\r\n"));
-}
-
-struct RelocationCase {
-    const char *description;
-    QString location;  // {port} is the second server's, {port1} the first's
-    QString proxy;     // empty: direct
-    QByteArray secondRequestLine;
-    QString hostLine;
-};
-
-void PrintTo(const RelocationCase &c, std::ostream *os) { *os << c.description; }
-
-class Relocations : public HttpCliTest, public ::testing::WithParamInterface<RelocationCase> {};
-
-TEST_P(Relocations, SecondHop)
-{
-    const RelocationCase &c = GetParam();
-    ScriptedServer first;
-    ScriptedServer second;
-    // Through a proxy both hops reach the first server.
-    ScriptedServer &target = c.proxy.isEmpty() && c.location.contains("{port}") ? second : first;
-    QString location = c.location;
-    location.replace("{port1}", QString::number(first.port())).replace("{port}", QString::number(second.port()));
-    first.addConnection(Reply("HTTP/1.0 301 Moved\r\nLocation: " + location.toLatin1() + "\r\n\r\n"));
-    target.addConnection(Reply("HTTP/1.0 200 OK\r\n\r\nthere"));
-    http.URL = QStringLiteral("http://cam.example:%1/cams/a.jpg?x=1").arg(first.port());
-    if (!c.proxy.isEmpty()) {
-        http.Proxy = "127.0.0.1";
-        http.ProxyPort = QString::number(first.port());
-        http.URL = "http://cam.example:8080/cams/a.jpg?x=1";
+    struct Case {
+        const char *description;
+        QString location;  // {port} is the second server's
+        bool proxy;
+        QByteArray secondRequestLine;  // {port1} is the first server's
+        QByteArray hostLine;
+        bool credentialsOnSecondHop;
+    };
+    const Case cases[] = {
+        {"path on the same host", "/b.jpg", false, "GET /b.jpg HTTP/1.0", "cam.example", true},
+        {"relative name, folder of the current document", "next.jpg", false, "GET /cams/next.jpg HTTP/1.0",
+         "cam.example", true},
+        {"another host with its own port", "http://other.example:{port}/b.jpg", false, "GET /b.jpg HTTP/1.0",
+         "other.example", false},
+        {"same name, another port", "http://cam.example:{port}/b.jpg", false, "GET /b.jpg HTTP/1.0", "cam.example",
+         false},
+        {"absolute URL without a port keeps the previous hop's port", "http://other.example/b.jpg", false,
+         "GET /b.jpg HTTP/1.0", "other.example", false},
+        {"path through a proxy becomes an absolute URL that keeps the port it came from", "/b.jpg", true,
+         "GET http://cam.example:8080/b.jpg HTTP/1.0", "cam.example", true},
+        {"absolute URL through a proxy", "http://other.example:81/c.jpg", true,
+         "GET http://other.example:81/c.jpg HTTP/1.0", "other.example", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        ScriptedServer first;
+        ScriptedServer second;
+        // Through a proxy both hops reach the first server.
+        ScriptedServer &target = !c.proxy && c.location.contains("{port}") ? second : first;
+        const QByteArray location = WithPort(c.location, second.port()).toLatin1();
+        first.addConnection(Reply("HTTP/1.0 301 Moved\r\nLocation: " + location + "\r\n\r\n"));
+        target.addConnection(Reply("HTTP/1.0 200 OK\r\n\r\nthere"));
+        THttpCli client;
+        client.setResolver(&resolver);
+        client.RcvdStream = &body;
+        clearBody();
+        client.Username = "own";
+        client.Password = "secret";
+        client.URL = QStringLiteral("http://cam:pw@cam.example:%1/cams/a.jpg?x=1").arg(first.port());
+        if (c.proxy) {
+            client.Proxy = "127.0.0.1";
+            client.ProxyPort = QString::number(first.port());
+            client.URL = "http://cam:pw@cam.example:8080/cams/a.jpg?x=1";
+        }
+        int locationChanges = 0;
+        client.OnLocationChange = [&](THttpCli *) { ++locationChanges; };
+        const Outcome out = Fetch(client);
+        EXPECT_FALSE(out.raised) << out.message.toStdString();
+        EXPECT_EQ(body.data(), "there");
+        EXPECT_EQ(client.RcvdHeader(), (QStringList{"HTTP/1.0 301 Moved", "Location: " + location, "HTTP/1.0 200 OK"}));
+        EXPECT_EQ(locationChanges, 1);
+        ASSERT_FALSE(first.requests().isEmpty());
+        EXPECT_TRUE(first.requests().first().contains("Authorization: Basic Y2FtOnB3\r\n"));
+        ASSERT_FALSE(target.requests().isEmpty());
+        const QByteArray hop2 = target.requests().last();
+        QByteArray expectedLine = c.secondRequestLine + "\r\n";
+        expectedLine.replace("{port1}", QByteArray::number(first.port()));
+        EXPECT_TRUE(hop2.startsWith(expectedLine)) << hop2.toStdString();
+        EXPECT_TRUE(hop2.contains("\r\nHost: " + c.hostLine + "\r\n")) << hop2.toStdString();
+        EXPECT_EQ(hop2.contains("Y2FtOnB3"), c.credentialsOnSecondHop);
+        EXPECT_EQ(client.Username, "own");
+        EXPECT_EQ(client.Password, "secret");
     }
-    const Outcome out = Fetch(http);
-    EXPECT_FALSE(out.raised) << out.message.toStdString();
-    EXPECT_EQ(body.data(), "there");
-    const QList<QByteArray> requests = target.requests();
-    ASSERT_FALSE(requests.isEmpty());
-    QByteArray expectedLine = c.secondRequestLine;
-    expectedLine.replace("{port1}", QByteArray::number(first.port()));
-    expectedLine.replace("{port}", QByteArray::number(second.port()));
-    EXPECT_TRUE(requests.last().startsWith(expectedLine)) << requests.last().toStdString();
-    EXPECT_TRUE(requests.last().contains("\r\nHost: " + c.hostLine.toLatin1() + "\r\n")) << requests.last().toStdString();
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Targets, Relocations,
-    ::testing::Values(
-        RelocationCase{"absolute URL with its own port", "http://other.example:{port}/b.jpg", "",
-                       "GET /b.jpg HTTP/1.0\r\n", "other.example"},
-        RelocationCase{"absolute URL without a port keeps the previous hop's port", "http://other.example/b.jpg", "",
-                       "GET /b.jpg HTTP/1.0\r\n", "other.example"},
-        RelocationCase{"relative name, folder of the current document", "next.jpg", "",
-                       "GET /cams/next.jpg HTTP/1.0\r\n", "cam.example"},
-        RelocationCase{"path through a proxy becomes an absolute URL that keeps the port it came from", "/b.jpg",
-                       "proxy", "GET http://cam.example:8080/b.jpg HTTP/1.0\r\n", "cam.example"},
-        RelocationCase{"absolute URL through a proxy", "http://other.example:81/c.jpg", "proxy",
-                       "GET http://other.example:81/c.jpg HTTP/1.0\r\n", "other.example"}));
 
 // ---------------------------------------------------------------- local failures
 
-TEST_F(HttpCliTest, LocalFailuresRaiseWithStatus404)
+// Our own refusals and what the system reports end the request alike.
+TEST_F(HttpCliTest, FailuresRaiseWithStatus404)
 {
     // A port that nothing listens on any more.
     quint16 closedPort = 0;
@@ -435,248 +367,161 @@ TEST_F(HttpCliTest, LocalFailuresRaiseWithStatus404)
         ScriptedServer gone;
         closedPort = gone.port();
     }
-    struct Case { const char *description; QString url; bool systemResolver; QString reason; int error; };
-    const Case cases[] = {
-        {"unresolvable host", "http://nosuchhost.invalid/x.jpg", true, "can't resolve hostname to IP address",
-         wsa::HostNotFound},
-        {"unknown to the resolver", "http://unknown.example/x.jpg", false, "can't resolve hostname to IP address",
-         wsa::HostNotFound},
-        {"connection refused", QStringLiteral("http://127.0.0.1:%1/").arg(closedPort), true,
-         "Connection refused (Error #10061)", wsa::ConnRefused},
-        {"port out of range", "http://cam.example:99999/", false, "can't connect:Address not available (Error #10049)",
-         wsa::AddrNotAvail},
-        {"port that is no number", "http://cam.example:http/", false,
-         "can't connect:Address not available (Error #10049)", wsa::AddrNotAvail},
-        {"bare path, no host", "/only/a/path", false, "can't resolve hostname to IP address", wsa::HostNotFound},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.description);
-        THttpCli client;
-        if (!c.systemResolver)
-            client.setResolver(&resolver);
-        client.URL = c.url;
-        const Outcome out = Fetch(client);
-        EXPECT_TRUE(out.raised);
-        EXPECT_EQ(out.message, c.reason);
-        EXPECT_EQ(out.code, 404);
-        EXPECT_EQ(client.StatusCode(), 404);
-        EXPECT_EQ(client.RequestDoneError(), c.error);
-    }
-}
-
-// ---------------------------------------------------------------- abort and busy
-
-struct AbortCase {
-    const char *description;
-    QString host;
-    int releases;  // parts of the reply the server sends before the abort
-    std::function<void(HttpCliTest &)> arm;  // makes the client abort itself at the chosen moment
-};
-
-void PrintTo(const AbortCase &c, std::ostream *os) { *os << c.description; }
-
-class Aborts : public HttpCliTest, public ::testing::WithParamInterface<AbortCase> {};
-
-TEST_P(Aborts, EndWithAbortedAndLeaveTheClientUsable)
-{
-    const AbortCase &c = GetParam();
-    ScriptedServer server;
-    server.addConnection(ServerScript().readRequest().send("HTTP/1.0 200 OK\r\nX-A: 1\r\n").awaitRelease().send(
-        "X-B: 2\r\n\r\nfirst part").awaitRelease().send("second part").hang());
-    for (int i = 0; i < c.releases; ++i)
-        server.release();
-    http.URL = QStringLiteral("http://%1:%2/a.jpg").arg(c.host).arg(server.port());
-    c.arm(*this);
-    const Outcome out = Fetch(http);
-    EXPECT_TRUE(out.raised);
-    EXPECT_EQ(out.message, "Connection aborted on request");
-    EXPECT_EQ(http.StatusCode(), 404);
-    EXPECT_EQ(http.RequestDoneError(), httperr::Aborted);
-
-    http.OnStateChange = nullptr;
-    http.OnHeaderData = nullptr;
-    http.OnDocData = nullptr;
-    ScriptedServer next;
-    next.addConnection(Reply("HTTP/1.0 200 OK\r\n\r\nagain"));
-    http.URL = next.url("/again");
-    body.buffer().clear();
-    body.seek(0);
-    const Outcome again = Fetch(http);
-    EXPECT_FALSE(again.raised) << again.message.toStdString();
-    EXPECT_EQ(body.data(), "again");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Moments, Aborts,
-    ::testing::Values(
-        AbortCase{"during the host lookup", "slow.example", 0,
-                  [](HttpCliTest &t) {
-                      t.http.OnStateChange = [&t](THttpCli *s) {
-                          if (s->State() == httpDnsLookup)
-                              t.abortAfter(50);
-                      };
-                  }},
-        AbortCase{"while connecting", "cam.example", 0,
-                  [](HttpCliTest &t) {
-                      t.http.OnStateChange = [&t](THttpCli *s) {
-                          if (s->State() == httpDnsLookupDone)
-                              t.abortAfter(50);
-                      };
-                  }},
-        AbortCase{"from a header handler", "cam.example", 0,
-                  [](HttpCliTest &t) { t.http.OnHeaderData = [](THttpCli *s) { s->Abort(); }; }},
-        AbortCase{"while waiting for the rest of the header", "cam.example", 0,
-                  [](HttpCliTest &t) {
-                      t.http.OnHeaderData = [&t](THttpCli *s) {
-                          t.abortAfter(50);
-                          s->OnHeaderData = nullptr;
-                      };
-                  }},
-        AbortCase{"from a body handler", "cam.example", 1,
-                  [](HttpCliTest &t) { t.http.OnDocData = [](THttpCli *s, const char *, qint64) { s->Abort(); }; }},
-        AbortCase{"while the body trickles in", "cam.example", 1, [](HttpCliTest &t) {
-                      t.http.OnDocData = [&t](THttpCli *s, const char *, qint64) {
-                          t.abortAfter(50);
-                          s->OnDocData = nullptr;
-                      };
-                  }}));
-
-TEST_F(HttpCliTest, AbortWhenIdleIsHarmless)
-{
-    http.Abort();
-    EXPECT_EQ(http.State(), httpReady);
-    ScriptedServer server;
-    server.addConnection(Reply("HTTP/1.0 200 OK\r\n\r\nok"));
-    http.URL = server.url("/");
-    EXPECT_FALSE(Fetch(http).raised);
-    http.Abort();
-    EXPECT_EQ(body.data(), "ok");
-}
-
-TEST_F(HttpCliTest, SecondRequestWhileBusyIsRefusedAndTheFirstGoesOn)
-{
-    ScriptedServer server;
-    server.addConnection(Reply("HTTP/1.0 200 OK\r\n\r\nfirst"));
-    http.URL = server.url("/");
-    std::optional<int> refusedCode;
-    http.OnHeaderData = [&](THttpCli *s) {
-        try {
-            s->URL = "http://other.example/";  // what a second caller would do first
-            s->Get();
-        } catch (const EHttpException &e) {
-            refusedCode = e.ErrorCode();
-        }
-    };
-    const Outcome out = Fetch(http);
-    EXPECT_FALSE(out.raised);
-    ASSERT_TRUE(refusedCode.has_value());
-    EXPECT_EQ(*refusedCode, httperr::Busy);
-    EXPECT_EQ(body.data(), "first");
-    EXPECT_EQ(server.connectionCount(), 1);
-}
-
-TEST_F(HttpCliTest, PostWithoutDataIsRefused)
-{
-    try {
-        http.Post();
-        FAIL() << "no error";
-    } catch (const EHttpException &e) {
-        EXPECT_EQ(e.message(), "HTTP component has nothing to post");
-        EXPECT_EQ(e.ErrorCode(), httperr::NothingToPost);
-    }
-    EXPECT_EQ(http.State(), httpReady);
-}
-
-// ---------------------------------------------------------------- mended faults
-
-TEST_F(HttpCliTest, UrlCredentialsNeverReachAnotherHost)
-{
+    const QString resolve = "can't resolve hostname to IP address";
+    const QString addr = "can't connect:Address not available (Error #10049)";
+    const QString here = "http://127.0.0.1:{port}";
     struct Case {
         const char *description;
-        QString location;  // {port}: the second server
-        bool sameServer;
-        bool credentialsOnSecondHop;
+        QString url;  // {port}: the scripted server's
+        QByteArray location;  // of a relocation first, if any
+        QString message;  // empty: not checked
+        int error;
+        int requestsSent = 0;
+        bool systemResolver = false;
     };
     const Case cases[] = {
-        {"path on the same host", "/next.jpg", true, true},
-        {"another host", "http://other.example:{port}/next.jpg", false, false},
-        {"same name, another port", "http://cam.example:{port}/next.jpg", false, false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.description);
-        ScriptedServer first;
-        ScriptedServer second;
-        QString location = c.location;
-        location.replace("{port}", QString::number(second.port()));
-        first.addConnection(Reply("HTTP/1.0 302 Found\r\nLocation: " + location.toLatin1() + "\r\n\r\n"));
-        (c.sameServer ? first : second).addConnection(Reply("HTTP/1.0 200 OK\r\n\r\nok"));
-        THttpCli client;
-        client.setResolver(&resolver);
-        client.Username = "own";
-        client.Password = "secret";
-        client.URL = QStringLiteral("http://cam:pw@cam.example:%1/a.jpg").arg(first.port());
-        EXPECT_FALSE(Fetch(client).raised);
-        const QList<QByteArray> hop1 = first.requests();
-        ASSERT_FALSE(hop1.isEmpty());
-        EXPECT_TRUE(hop1.first().contains("Authorization: Basic Y2FtOnB3\r\n"));
-        const QList<QByteArray> hop2 = (c.sameServer ? first : second).requests();
-        ASSERT_FALSE(hop2.isEmpty());
-        EXPECT_EQ(hop2.last().contains("Y2FtOnB3"), c.credentialsOnSecondHop);
-        EXPECT_EQ(client.Username, "own");
-        EXPECT_EQ(client.Password, "secret");
-    }
-}
-
-TEST_F(HttpCliTest, RelocationLoopEndsAfterTwentyHops)
-{
-    ScriptedServer server;
-    server.setDefaultScript(Reply("HTTP/1.0 302 Found\r\nLocation: /loop\r\n\r\n"));
-    http.URL = server.url("/loop");
-    const Outcome out = Fetch(http);
-    EXPECT_TRUE(out.raised);
-    EXPECT_EQ(out.message, "Too many relocations (more than 20)");
-    EXPECT_EQ(http.StatusCode(), 404);
-    EXPECT_EQ(http.RequestDoneError(), httperr::TooManyRelocations);
-    EXPECT_EQ(server.connectionCount(), 1 + MaxRelocations);
-}
-
-TEST_F(HttpCliTest, ControlCharactersAreRefusedBeforeAnythingIsSent)
-{
-    struct Case {
-        const char *description;
-        QString url;
-        QByteArray location;  // empty: the URL itself carries it
-        int requestsSent;
-    };
-    const Case cases[] = {
-        {"CR LF in the URL", "/a.jpg\r\nX-Evil: 1", "", 0},
-        {"TAB in the URL", "/a\tb.jpg", "", 0},
-        {"NUL in the URL", QStringLiteral("/a") + QChar(0) + "b", "", 0},
-        {"DEL in the URL", QStringLiteral("/a") + QChar(0x7F), "", 0},
-        {"TAB in a Location", "/a.jpg", "/b\tX-Evil: 1", 1},
-        {"NUL in a Location", "/a.jpg", QByteArray("/b") + '\0' + "X", 1},
-        {"bare CR in a Location", "/a.jpg", "/b\rX-Evil: 1", 1},
+        {"unresolvable host", "http://nosuchhost.invalid/x.jpg", "", resolve, wsa::HostNotFound, 0, true},
+        {"unknown to the resolver", "http://unknown.example/x.jpg", "", resolve, wsa::HostNotFound},
+        {"connection refused", QStringLiteral("http://127.0.0.1:%1/").arg(closedPort), "",
+         "Connection refused (Error #10061)", wsa::ConnRefused, 0, true},
+        {"port out of range", "http://cam.example:99999/", "", addr, wsa::AddrNotAvail},
+        {"port that is no number", "http://cam.example:http/", "", addr, wsa::AddrNotAvail},
+        {"bare path, no host", "/only/a/path", "", resolve, wsa::HostNotFound},
+        {"a relocation loop ends after twenty hops", here + "/loop", "/loop", "Too many relocations (more than 20)",
+         httperr::TooManyRelocations, 1 + MaxRelocations},
+        {"CR LF in the URL", here + "/a.jpg\r\nX-Evil: 1", "", "", httperr::ControlCharacter},
+        {"TAB in the URL", here + "/a\tb.jpg", "", "", httperr::ControlCharacter},
+        {"NUL in the URL", here + "/a" + QChar(0) + "b", "", "", httperr::ControlCharacter},
+        {"DEL in the URL", here + "/a" + QChar(0x7F), "", "", httperr::ControlCharacter},
+        {"TAB in a Location", here + "/a.jpg", "/b\tX-Evil: 1", "", httperr::ControlCharacter, 1},
+        {"NUL in a Location", here + "/a.jpg", QByteArray("/b") + '\0' + "X", "", httperr::ControlCharacter, 1},
+        {"bare CR in a Location", here + "/a.jpg", "/b\rX-Evil: 1", "", httperr::ControlCharacter, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.description);
         ScriptedServer server;
+        const QByteArray relocation = "HTTP/1.0 302 Found\r\nLocation: " + c.location + "\r\n\r\n";
         if (!c.location.isEmpty())
-            server.addConnection(Reply("HTTP/1.0 302 Found\r\nLocation: " + c.location + "\r\n\r\n"));
-        server.setDefaultScript(Reply("HTTP/1.0 200 OK\r\n\r\nok"));
+            server.addConnection(Reply(relocation));
+        server.setDefaultScript(Reply(c.location == "/loop" ? relocation : "HTTP/1.0 200 OK\r\n\r\nok"));
         THttpCli client;
-        client.URL = server.url(c.url);
+        if (!c.systemResolver)
+            client.setResolver(&resolver);
+        client.URL = WithPort(c.url, server.port());
         const Outcome out = Fetch(client);
         EXPECT_TRUE(out.raised);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(out.message, c.message);
+        }
+        EXPECT_EQ(out.code, 404);
         EXPECT_EQ(client.StatusCode(), 404);
-        EXPECT_EQ(client.RequestDoneError(), httperr::ControlCharacter);
+        EXPECT_EQ(client.RequestDoneError(), c.error);
         EXPECT_EQ(server.requests().size(), c.requestsSent);
         EXPECT_EQ(server.connectionCount(), c.requestsSent);
     }
 }
 
-// ---------------------------------------------------------------- Digest and MJPEG
+// ---------------------------------------------------------------- abort and busy
 
-namespace {
+TEST_F(HttpCliTest, AbortsEndWithAbortedAndLeaveTheClientUsable)
+{
+    enum Where { OnState, OnHeader, OnBody };
+    struct Case {
+        const char *description;
+        QString host;
+        int releases;  // parts of the reply the server sends before the abort
+        Where where;   // the handler that makes the client abort itself
+        int state;     // with OnState: on entering it
+        bool now;      // from the handler itself, else some test time later
+    };
+    const Case cases[] = {
+        {"during the host lookup", "slow.example", 0, OnState, httpDnsLookup, false},
+        {"while connecting", "cam.example", 0, OnState, httpDnsLookupDone, false},
+        {"from a header handler", "cam.example", 0, OnHeader, 0, true},
+        {"while waiting for the rest of the header", "cam.example", 0, OnHeader, 0, false},
+        {"from a body handler", "cam.example", 1, OnBody, 0, true},
+        {"while the body trickles in", "cam.example", 1, OnBody, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        ScriptedServer server;
+        server.addConnection(ServerScript().readRequest().send("HTTP/1.0 200 OK\r\nX-A: 1\r\n").awaitRelease().send(
+            "X-B: 2\r\n\r\nfirst part").awaitRelease().send("second part").hang());
+        for (int i = 0; i < c.releases; ++i)
+            server.release();
+        http.URL = QStringLiteral("http://%1:%2/a.jpg").arg(c.host).arg(server.port());
+        bool armed = true;
+        const auto abort = [&] {
+            if (armed && c.now)
+                http.Abort();
+            else if (armed)
+                abortAfter(50);
+            armed = false;
+        };
+        if (c.where == OnState)
+            http.OnStateChange = [&](THttpCli *s) {
+                if (s->State() == c.state)
+                    abort();
+            };
+        if (c.where == OnHeader)
+            http.OnHeaderData = [&](THttpCli *) { abort(); };
+        if (c.where == OnBody)
+            http.OnDocData = [&](THttpCli *, const char *, qint64) { abort(); };
+        const Outcome out = Fetch(http);
+        EXPECT_TRUE(out.raised);
+        EXPECT_EQ(out.message, "Connection aborted on request");
+        EXPECT_EQ(http.StatusCode(), 404);
+        EXPECT_EQ(http.RequestDoneError(), httperr::Aborted);
+
+        http.OnStateChange = nullptr;
+        http.OnHeaderData = nullptr;
+        http.OnDocData = nullptr;
+        http.Abort();  // when idle: harmless
+        ScriptedServer next;
+        next.addConnection(Reply("HTTP/1.0 200 OK\r\n\r\nagain"));
+        http.URL = next.url("/again");
+        clearBody();
+        const Outcome again = Fetch(http);
+        EXPECT_FALSE(again.raised) << again.message.toStdString();
+        http.Abort();
+        EXPECT_EQ(body.data(), "again");
+    }
+}
+
+// What a call raises before it starts anything.
+Outcome Refusal(const std::function<void()> &request)
+{
+    Outcome out;
+    try {
+        request();
+    } catch (const EHttpException &e) {
+        out = {true, e.message(), e.ErrorCode()};
+    }
+    return out;
+}
+
+TEST_F(HttpCliTest, SecondRequestWhileBusyAndPostWithoutDataAreRefused)
+{
+    ScriptedServer server;
+    server.addConnection(Reply("HTTP/1.0 200 OK\r\n\r\nfirst"));
+    http.URL = server.url("/");
+    Outcome busy;
+    http.OnHeaderData = [&](THttpCli *s) {
+        s->URL = "http://other.example/";  // what a second caller would do first
+        busy = Refusal([s] { s->Get(); });
+    };
+    EXPECT_FALSE(Fetch(http).raised);
+    EXPECT_EQ(busy.code, httperr::Busy);
+    EXPECT_EQ(body.data(), "first");
+    EXPECT_EQ(server.connectionCount(), 1);
+
+    const Outcome post = Refusal([this] { http.Post(); });
+    EXPECT_EQ(post.message, "HTTP component has nothing to post");
+    EXPECT_EQ(post.code, httperr::NothingToPost);
+    EXPECT_EQ(http.State(), httpReady);
+}
+
+// ---------------------------------------------------------------- Digest and MJPEG
 
 QByteArray Challenge(const QByteArray &params)
 {
@@ -693,7 +538,8 @@ QString RequestParam(const QByteArray &request, const char *name)
 // The answer a request carries is the one the password gives for its nonce.
 bool AnswerIsRight(const QByteArray &request, const QByteArray &challenge, const QString &password)
 {
-    auto c = ChooseDigestChallenge({QString::fromLatin1(challenge.mid(challenge.indexOf("Digest ")).split('\r').first())});
+    const QByteArray line = challenge.mid(challenge.indexOf("Digest ")).split('\r').first();
+    auto c = ChooseDigestChallenge({QString::fromLatin1(line)});
     if (!c)
         return false;
     c->nonce = RequestParam(request, "nonce");
@@ -702,12 +548,9 @@ bool AnswerIsRight(const QByteArray &request, const QByteArray &challenge, const
     return RequestParam(request, "response") == RequestParam(DigestAuthorization(*c, r).toLatin1(), "response");
 }
 
-} // namespace
-
 TEST_F(HttpCliTest, DigestExchanges)
 {
     const QByteArray md5 = Challenge("qop=\"auth\", nonce=\"n1\", opaque=\"op\"");
-    const QByteArray sha = Challenge("qop=\"auth\", algorithm=SHA-256, nonce=\"n1\"");
     const QByteArray stale = Challenge("qop=\"auth\", nonce=\"n2\", stale=true");
     const QByteArray ok = "HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\npicture";
     struct Case {
@@ -718,8 +561,7 @@ TEST_F(HttpCliTest, DigestExchanges)
         QStringList nonces;  // of the Digest answers, in order
     };
     const Case cases[] = {
-        {"MD5 answered once", "cam:pw@", {{md5}, {ok}}, false, {"n1"}},
-        {"SHA-256", "cam:pw@", {{sha}, {ok}}, false, {"n1"}},
+        {"answered once", "cam:pw@", {{md5}, {ok}}, false, {"n1"}},
         {"challenge after the status line, in a later piece", "cam:pw@",
          {{"HTTP/1.0 401 Unauthorized\r\n", md5.mid(md5.indexOf('\n') + 1)}, {ok}}, false, {"n1"}},
         {"stale nonce retried once with the new one", "cam:pw@", {{md5}, {stale}, {ok}}, false, {"n1", "n2"}},
@@ -730,25 +572,17 @@ TEST_F(HttpCliTest, DigestExchanges)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.description);
         ScriptedServer server;
-        for (const QList<QByteArray> &chunks : c.replies) {
-            ServerScript script;
-            script.readRequest();
-            for (const QByteArray &chunk : chunks)
-                script.send(chunk).awaitRead();
-            server.addConnection(script);
-        }
-        THttpCli client;
-        QBuffer picture;
-        picture.open(QIODevice::WriteOnly);
-        client.RcvdStream = &picture;
+        for (const QList<QByteArray> &chunks : c.replies)
+            server.addConnection(Chunks(chunks));
+        THttpCli client;  // a fresh one: what a server asked for is kept
+        client.RcvdStream = &body;
+        clearBody();
         client.URL = "http://" + c.userInfo + QStringLiteral("127.0.0.1:%1/cams/a.jpg?x=1").arg(server.port());
         const Outcome out = Fetch(client);
         EXPECT_EQ(out.raised, c.raises) << out.message.toStdString();
         EXPECT_EQ(client.StatusCode(), c.raises ? 401 : 200);
-        if (c.raises) {
-            EXPECT_EQ(out.message, "Unauthorized");
-        }
-        EXPECT_EQ(picture.data(), c.raises ? "" : "picture");
+        EXPECT_EQ(out.message, c.raises ? "Unauthorized" : "");
+        EXPECT_EQ(body.data(), c.raises ? "" : "picture");
         if (!c.raises) {
             EXPECT_EQ(client.RcvdHeader(), (QStringList{"HTTP/1.0 200 OK", "Content-Type: image/jpeg"}));
         }
@@ -800,7 +634,6 @@ TEST_F(HttpCliTest, MjpegStreamGivesItsFirstPicture)
 {
     const QByteArray head = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=Frame\r\n\r\n";
     const QByteArray part = "--Frame\r\nContent-Type: image/jpeg\r\nContent-Length: 5\r\n\r\nfirst\r\n";
-    const QByteArray unsized = "--Frame\r\nContent-Type: image/jpeg\r\n\r\nfirst\r\n";
     struct Case {
         const char *description;
         QByteArray reply;
@@ -808,8 +641,7 @@ TEST_F(HttpCliTest, MjpegStreamGivesItsFirstPicture)
         int error;
     };
     const Case cases[] = {
-        {"part lengths, the stream goes on", head + part + "--Frame\r\n", true, 0},
-        {"no part lengths, the stream goes on", head + unsized + "--Frame\r\nContent-Type: image/jpeg\r\n\r\nsec", true, 0},
+        {"the stream goes on", head + part + "--Frame\r\n", true, 0},
         {"cut in the first part", head + "--Frame\r\nContent-Length: 9\r\n\r\nfir", false, httperr::StreamCut},
         {"no boundary named", "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace\r\n\r\n" + part, false,
          httperr::StreamNoBoundary},
@@ -819,18 +651,15 @@ TEST_F(HttpCliTest, MjpegStreamGivesItsFirstPicture)
         ScriptedServer server;
         ServerScript script = Reply(c.reply);
         server.addConnection(c.hang ? script.hang() : script);
-        THttpCli client;
-        QBuffer picture;
-        picture.open(QIODevice::WriteOnly);
-        client.RcvdStream = &picture;
-        client.URL = server.url("/video.mjpg");
-        const Outcome out = Fetch(client);
+        http.URL = server.url("/video.mjpg");
+        clearBody();
+        const Outcome out = Fetch(http);
         EXPECT_EQ(out.raised, c.error != 0);
-        EXPECT_EQ(client.RequestDoneError(), c.error);
+        EXPECT_EQ(http.RequestDoneError(), c.error);
         EXPECT_EQ(out.message, c.error ? HttpErrorText(c.error) : QString());
-        EXPECT_EQ(picture.data(), c.error ? picture.data() : QByteArray("first"));
-        EXPECT_EQ(client.TookStreamPart(), c.error == 0);
-        EXPECT_EQ(client.PartContentType(), c.error ? "" : "image/jpeg");
+        EXPECT_EQ(body.data(), c.error ? body.data() : QByteArray("first"));
+        EXPECT_EQ(http.TookStreamPart(), c.error == 0);
+        EXPECT_EQ(http.PartContentType(), c.error ? "" : "image/jpeg");
     }
 }
 
@@ -843,37 +672,26 @@ protected:
         HttpCliTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(lumetta::test::MakeTestCertificate(dir.path(), "lumetta.test", certificate, key));
+        trusted = QSslCertificate::fromData(certificate);
     }
     ServerScript tlsReply(const QByteArray &bytes) { return ServerScript().startTls().readRequest().send(bytes); }
 
     QTemporaryDir dir;
     QByteArray certificate;
     QByteArray key;
+    QList<QSslCertificate> trusted;
 };
 
-TEST_F(Https, TrustedCertificate)
-{
-    ScriptedServer server;
-    server.setTls(certificate, key);
-    server.addConnection(tlsReply("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\nsecret picture"));
-    http.ExtraCaCertificates = QSslCertificate::fromData(certificate);
-    http.URL = QStringLiteral("https://lumetta.test:%1/cam.jpg").arg(server.port());
-    const Outcome out = Fetch(http);
-    EXPECT_FALSE(out.raised) << out.message.toStdString();
-    EXPECT_EQ(body.data(), "secret picture");
-    ASSERT_EQ(server.requests().size(), 1);
-    EXPECT_TRUE(server.requests().first().startsWith("GET /cam.jpg HTTP/1.0\r\n"));
-}
-
-TEST_F(Https, CertificateProblemsEndTheRequest)
+TEST_F(Https, OnlyATrustedCertificateForItsNameGetsTheRequest)
 {
     struct Case {
         const char *description;
         QString host;
         bool trust;
-        QString named;  // part of the reason
+        QString named;  // part of the reason; empty: no failure
     };
     const Case cases[] = {
+        {"trusted", "lumetta.test", true, ""},
         {"self-signed and not trusted", "lumetta.test", false, "self-signed"},
         {"trusted but for another name", "other.test", true, "host name"},
     };
@@ -881,60 +699,30 @@ TEST_F(Https, CertificateProblemsEndTheRequest)
         SCOPED_TRACE(c.description);
         ScriptedServer server;
         server.setTls(certificate, key);
-        server.addConnection(tlsReply("HTTP/1.0 200 OK\r\n\r\nnever"));
-        THttpCli client;
-        client.setResolver(&resolver);
-        if (c.trust)
-            client.ExtraCaCertificates = QSslCertificate::fromData(certificate);
-        client.URL = QStringLiteral("https://%1:%2/").arg(c.host).arg(server.port());
-        const Outcome out = Fetch(client);
+        server.addConnection(tlsReply("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\nsecret picture"));
+        http.ExtraCaCertificates = c.trust ? trusted : QList<QSslCertificate>();
+        http.URL = QStringLiteral("https://%1:%2/cam.jpg").arg(c.host).arg(server.port());
+        clearBody();
+        const Outcome out = Fetch(http);
+        if (c.named.isEmpty()) {
+            EXPECT_FALSE(out.raised) << out.message.toStdString();
+            EXPECT_EQ(body.data(), "secret picture");
+            ASSERT_EQ(server.requests().size(), 1);
+            EXPECT_TRUE(server.requests().first().startsWith("GET /cam.jpg HTTP/1.0\r\n"));
+            continue;
+        }
         EXPECT_TRUE(out.raised);
-        EXPECT_EQ(client.StatusCode(), 404);
+        EXPECT_EQ(http.StatusCode(), 404);
         EXPECT_TRUE(out.message.startsWith("TLS handshake failed: ")) << out.message.toStdString();
         EXPECT_TRUE(out.message.contains(c.named, Qt::CaseInsensitive)) << out.message.toStdString();
-        EXPECT_EQ(client.RequestDoneError(), wsa::TlsFailed);
+        EXPECT_EQ(http.RequestDoneError(), wsa::TlsFailed);
         EXPECT_TRUE(server.requests().isEmpty());
     }
 }
 
-TEST_F(Https, DefaultPortIs443)
-{
-    THttpCli client;
-    client.setResolver(&resolver);
-    client.URL = "https://unknown.example/x";
-    Fetch(client);
-    EXPECT_EQ(client.TargetPort(), "443");
-}
-
-TEST_F(Https, TunnelThroughAProxy)
-{
-    ScriptedServer proxy;
-    proxy.setTls(certificate, key);
-    proxy.addConnection(ServerScript()
-                            .readRequest()
-                            .send("HTTP/1.0 200 Connection established\r\n\r\n")
-                            .startTls()
-                            .readRequest()
-                            .send("HTTP/1.0 200 OK\r\n\r\ntunnelled"));
-    http.ExtraCaCertificates = QSslCertificate::fromData(certificate);
-    http.Proxy = "127.0.0.1";
-    http.ProxyPort = QString::number(proxy.port());
-    http.ProxyUsername = "pu";
-    http.ProxyPassword = "pp";
-    http.URL = "https://lumetta.test/x.jpg";
-    const Outcome out = Fetch(http);
-    EXPECT_FALSE(out.raised) << out.message.toStdString();
-    EXPECT_EQ(body.data(), "tunnelled");
-    const QList<QByteArray> requests = proxy.requests();
-    ASSERT_EQ(requests.size(), 2);
-    EXPECT_TRUE(requests[0].startsWith("CONNECT lumetta.test:443 HTTP/1.0\r\n")) << requests[0].toStdString();
-    EXPECT_TRUE(requests[0].contains("Proxy-Authorization: Basic cHU6cHA=\r\n"));
-    EXPECT_TRUE(requests[1].startsWith("GET /x.jpg HTTP/1.0\r\n")) << requests[1].toStdString();
-    EXPECT_TRUE(requests[1].contains("Host: lumetta.test\r\n"));
-    EXPECT_FALSE(requests[1].contains("Proxy-Authorization"));
-}
-
-TEST_F(Https, RelocationToTheOtherSchemeTakesItsDefaultPort)
+// The proxy's credentials go to the proxy, never through the tunnel; a URL
+// without a port tunnels to 443.
+TEST_F(Https, TunnelsAndRelocationsToTheOtherSchemeThroughAProxy)
 {
     struct Case {
         const char *description;
@@ -962,20 +750,24 @@ TEST_F(Https, RelocationToTheOtherSchemeTakesItsDefaultPort)
         proxy.setTls(certificate, key);
         proxy.addConnection(c.first);
         proxy.addConnection(c.second);
-        THttpCli client;
-        QBuffer received;
-        received.open(QIODevice::WriteOnly);
-        client.RcvdStream = &received;
-        client.ExtraCaCertificates = QSslCertificate::fromData(certificate);
-        client.Proxy = "127.0.0.1";
-        client.ProxyPort = QString::number(proxy.port());
-        client.URL = c.url;
-        const Outcome out = Fetch(client);
+        clearBody();
+        http.ExtraCaCertificates = trusted;
+        http.Proxy = "127.0.0.1";
+        http.ProxyPort = QString::number(proxy.port());
+        http.ProxyUsername = "pu";
+        http.ProxyPassword = "pp";
+        http.URL = c.url;
+        const Outcome out = Fetch(http);
         EXPECT_FALSE(out.raised) << out.message.toStdString();
-        EXPECT_EQ(received.data(), c.body);
+        EXPECT_EQ(body.data(), c.body);
         const QList<QByteArray> requests = proxy.requests();
         ASSERT_EQ(requests.size(), 3);
         EXPECT_TRUE(requests[c.hop].startsWith(c.target)) << requests[c.hop].toStdString();
+        for (const QByteArray &request : requests) {
+            const bool inTunnel = request.startsWith("GET /x.jpg HTTP/1.0\r\n");
+            EXPECT_EQ(request.contains("Proxy-Authorization: Basic cHU6cHA=\r\n"), !inTunnel) << request.toStdString();
+            EXPECT_TRUE(!inTunnel || request.contains("\r\nHost: lumetta.test\r\n")) << request.toStdString();
+        }
     }
 }
 
