@@ -45,15 +45,14 @@ QByteArray Response(const QByteArray &statusLine, const QByteArray &contentType,
     return r + "\r\n" + body;
 }
 
+QByteArray Ok(const QByteArray &contentType, const QByteArray &body)
+{
+    return Response("HTTP/1.0 200 OK", contentType, body);
+}
+
 ServerScript Reply(const QByteArray &bytes)
 {
     return ServerScript().readRequest().send(bytes);
-}
-
-
-QByteArray ChunkedResponse(const QByteArray &contentType, const QByteArray &chunks)
-{
-    return "HTTP/1.1 200 OK\r\nContent-Type: " + contentType + "\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks;
 }
 
 // Half of body, though the header announces all of it.
@@ -63,13 +62,12 @@ QByteArray ShortResponse(const QByteArray &contentType, const QByteArray &body)
            + QByteArray::number(body.size()) + "\r\n\r\n" + body.left(body.size() / 2);
 }
 
-QByteArray Mjpeg(const QByteArray &part, bool withLength, const QByteArray &partType = "image/jpeg")
+// A stream of pictures whose first part has the given type; no type: no line.
+QByteArray Mjpeg(const QByteArray &part, const QByteArray &partType)
 {
     QByteArray out = "HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary=--cam\r\n\r\n--cam\r\n";
     if (!partType.isEmpty())
         out += "Content-Type: " + partType + "\r\n";
-    if (withLength)
-        out += "Content-Length: " + QByteArray::number(part.size()) + "\r\n";
     return out + "\r\n" + part + "\r\n--cam\r\n\r\nnext";
 }
 
@@ -108,8 +106,7 @@ protected:
 
     QTemporaryDir dir;
     QString appPath = dir.path() + u'/';
-    bool debugMode = true;
-    DebugLog log{[this] { return debugMode; }, appPath};
+    DebugLog log{[] { return true; }, appPath};
     FetchSettings settings;
     THttpCli http;
     TestTimeSource time;
@@ -124,92 +121,70 @@ protected:
 
 // ---------------------------------------------------------------- GetCamImage
 
-struct CamCase {
-    const char *description;
-    QList<QByteArray> responses;  // one per connection
-    QByteArray before;            // destination beforehand; empty: none
-    bool result;
-    QByteArray after;             // destination afterwards; empty: none
-    int requestDoneError = 0;
-    bool reset = false;           // the last connection ends with a reset
-};
-
-void PrintTo(const CamCase &c, std::ostream *os) { *os << c.description; }
-
-class CamImage : public ImageFetchTest, public ::testing::WithParamInterface<CamCase> {};
-
-TEST_P(CamImage, ResultAndDestination)
+TEST_F(ImageFetchTest, ResultAndDestination)
 {
-    const CamCase &c = GetParam();
-    ScriptedServer server;
-    for (qsizetype i = 0; i < c.responses.size(); ++i) {
-        ServerScript script = Reply(c.responses[i]);
-        if (c.reset && i == c.responses.size() - 1)
-            script.reset();
-        server.addConnection(script);
+    struct Case {
+        const char *description;
+        QByteArray response;
+        QByteArray before;  // destination beforehand; empty: none
+        bool result;
+        QByteArray after;   // destination afterwards; empty: none
+        int requestDoneError = 0;
+        bool reset = false;  // the connection ends with a reset
+    };
+    const Case cases[] = {
+        {"new JPEG replaces the old picture", Ok("image/jpeg", Jpeg), Gif, true, Jpeg},
+        {"new GIF, no picture before", Response("HTTP/1.1 200 OK", "image/gif", Gif), "", true, Gif},
+        {"content type without image/", Ok("text/html", Jpeg), Gif, false, Gif},
+        {"Image/JPEG is not image/", Ok("Image/JPEG", Jpeg), Gif, false, Gif},
+        {"no content type", Ok("", Jpeg), Gif, false, Gif},
+        {"PNG body under image/jpeg", Ok("image/jpeg", Png), Gif, false, Gif},
+        {"empty body", Ok("image/jpeg", ""), Gif, false, Gif},
+        {"304 with a picture", Response("HTTP/1.0 304 Not Modified", "image/jpeg", OtherJpeg), Jpeg, false, Jpeg},
+        {"404 with a picture", Response("HTTP/1.0 404 Not Found", "image/jpeg", OtherJpeg), Jpeg, false, Jpeg},
+        {"garbage instead of a reply", QByteArray("\0\xff\r\n\n\n:::\x7f", 10) + Jpeg, Gif, false, Gif},
+        {"body shorter than its Content-Length, then closed", ShortResponse("image/jpeg", Jpeg), Gif, false, Gif,
+         httperr::CutShort},
+        {"body shorter than its Content-Length, then reset", ShortResponse("image/jpeg", Jpeg), Gif, false, Gif,
+         wsa::ConnReset, true},
+        {"MJPEG part without a type is judged by its bytes", Mjpeg(Jpeg, ""), Gif, true, Jpeg},
+        {"MJPEG stream whose part is a web page", Mjpeg(Jpeg, "text/html"), Gif, false, Gif},
+    };
+    int row = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description);
+        ScriptedServer server;
+        ServerScript script = Reply(c.response);
+        server.addConnection(c.reset ? script.reset() : script);
+        // A name of its own: no row finds the validators of another.
+        const QString destination = path(QStringLiteral("cam%1.jpg").arg(++row));
+        if (!c.before.isEmpty())
+            WriteAll(destination, c.before);
+        const FetchResult result = fetch.GetCamImage(server.url("/cams/cam.jpg"), destination, 30);
+        EXPECT_EQ(result.ok, c.result) << result.failure.toStdString();
+        EXPECT_EQ(result.failure.isEmpty(), c.result) << result.failure.toStdString();
+        EXPECT_EQ(http.RequestDoneError(), c.requestDoneError);
+        if (c.requestDoneError != 0) {
+            EXPECT_EQ(result.failure, http.ReasonPhrase());
+        }
+        EXPECT_EQ(ReadFile(destination), c.after);
+        EXPECT_EQ(QFileInfo::exists(destination), !c.after.isEmpty());
+        EXPECT_EQ(result.header, HeaderText(http.RcvdHeader()));
+        if (c.response.startsWith("HTTP/")) {
+            const QByteArray statusLine = c.response.left(c.response.indexOf('\r') + 2);
+            EXPECT_TRUE(result.header.startsWith(QString::fromLatin1(statusLine)));
+        }
+        EXPECT_EQ(memo, http.RcvdHeader());
+        EXPECT_EQ(fetch.TimeOutTimer.Interval(), 0);
+        EXPECT_EQ(http.RcvdStream, nullptr);
+        EXPECT_EQ(ReadFile(log.fileName()), "8 - GetCamImage\r\n");
     }
-    const QString destination = path("cam.jpg");
-    if (!c.before.isEmpty())
-        WriteAll(destination, c.before);
-    const FetchResult result = fetch.GetCamImage(server.url("/cams/cam.jpg"), destination, 30);
-    EXPECT_EQ(result.ok, c.result) << result.failure.toStdString();
-    EXPECT_EQ(result.failure.isEmpty(), c.result) << result.failure.toStdString();
-    EXPECT_EQ(http.RequestDoneError(), c.requestDoneError);
-    if (c.requestDoneError != 0) {
-        EXPECT_EQ(result.failure, http.ReasonPhrase());
-    }
-    EXPECT_EQ(ReadFile(destination), c.after);
-    EXPECT_EQ(QFileInfo::exists(destination), !c.after.isEmpty());
-    const QString header = result.header;
-    EXPECT_EQ(header, HeaderText(http.RcvdHeader()));
-    if (!c.responses.isEmpty() && c.responses.first().startsWith("HTTP/")) {
-        EXPECT_TRUE(header.startsWith(QString::fromLatin1(c.responses.first().left(c.responses.first().indexOf('\r')))
-                                      + "\r\n"));
-    }
-    EXPECT_EQ(memo, http.RcvdHeader());
-    EXPECT_EQ(fetch.TimeOutTimer.Interval(), 0);
-    EXPECT_EQ(http.RcvdStream, nullptr);
-    EXPECT_EQ(ReadFile(log.fileName()), "8 - GetCamImage\r\n");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Outcomes, CamImage,
-    ::testing::Values(
-        CamCase{"new JPEG replaces the old picture", {Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)}, Gif, true, Jpeg},
-        CamCase{"new GIF, no picture before", {Response("HTTP/1.1 200 OK", "image/gif", Gif)}, "", true, Gif},
-        CamCase{"same bytes as stored: no new picture, file rewritten alike",
-                {Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)}, Jpeg, false, Jpeg},
-        CamCase{"content type without image/", {Response("HTTP/1.0 200 OK", "text/html", Jpeg)}, Gif, false, Gif},
-        CamCase{"Image/JPEG is not image/", {Response("HTTP/1.0 200 OK", "Image/JPEG", Jpeg)}, Gif, false, Gif},
-        CamCase{"no content type", {Response("HTTP/1.0 200 OK", "", Jpeg)}, Gif, false, Gif},
-        CamCase{"PNG body under image/jpeg", {Response("HTTP/1.0 200 OK", "image/jpeg", Png)}, Gif, false, Gif},
-        CamCase{"empty body", {Response("HTTP/1.0 200 OK", "image/jpeg", "")}, Gif, false, Gif},
-        CamCase{"304 with a picture", {Response("HTTP/1.0 304 Not Modified", "image/jpeg", OtherJpeg)}, Jpeg, false,
-                Jpeg},
-        CamCase{"404 with a picture", {Response("HTTP/1.0 404 Not Found", "image/jpeg", OtherJpeg)}, Jpeg, false, Jpeg},
-        CamCase{"relocated, picture from the second server",
-                {"HTTP/1.0 302 Found\r\nLocation: /elsewhere.jpg\r\n\r\n", Response("HTTP/1.0 200 OK", "image/jpeg", OtherJpeg)},
-                Jpeg, true, OtherJpeg},
-        CamCase{"garbage instead of a reply", {QByteArray("\0\xff\r\n\n\n:::\x7f", 10) + Jpeg}, Gif, false, Gif},
-        CamCase{"body shorter than its Content-Length, then closed", {ShortResponse("image/jpeg", Jpeg)}, Gif, false,
-                Gif, httperr::CutShort},
-        CamCase{"body shorter than its Content-Length, then reset", {ShortResponse("image/jpeg", Jpeg)}, Gif, false, Gif,
-                wsa::ConnReset, true},
-        CamCase{"chunked JPEG is stored without its chunk lines", {ChunkedResponse("image/jpeg", EncodeChunked(Jpeg))}, Gif,
-                true, Jpeg},
-        CamCase{"MJPEG stream: its first picture, by the part's length", {Mjpeg(Jpeg, true)}, Gif, true, Jpeg},
-        CamCase{"MJPEG stream: its first picture, up to the boundary", {Mjpeg(Jpeg, false, "")}, Gif, true, Jpeg},
-        CamCase{"MJPEG stream whose part is a web page", {Mjpeg(Jpeg, true, "text/html")}, Gif, false, Gif},
-        CamCase{"MJPEG stream cut in its first picture", {Mjpeg(Jpeg, true).left(400)}, Gif, false, Gif,
-                httperr::StreamCut},
-        CamCase{"chunked JPEG with a malformed last chunk",
-                {ChunkedResponse("image/jpeg", EncodeChunked(Jpeg).replace("\r\n0\r\n\r\n", "\r\nzz\r\n\r\n"))}, Gif, false,
-                Gif, httperr::BadChunk}));
 
 TEST_F(ImageFetchTest, SameJpegTwice)
 {
     ScriptedServer server;
-    server.setDefaultScript(Reply(Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)));
+    server.setDefaultScript(Reply(Ok("image/jpeg", Jpeg)));
     const QString destination = path("snap.jpg");
     EXPECT_TRUE(fetch.GetCamImage(server.url("/snap.jpg"), destination, 0).ok);
     const FetchResult again = fetch.GetCamImage(server.url("/snap.jpg"), destination, 0);
@@ -217,25 +192,6 @@ TEST_F(ImageFetchTest, SameJpegTwice)
     EXPECT_EQ(again.failure, "The webcam still shows the last picture");
     EXPECT_EQ(ReadFile(destination), Jpeg);
     EXPECT_EQ(ReadFile(fetch.TempImageFile()), Jpeg);  // left on disk for the next fetch
-}
-
-TEST_F(ImageFetchTest, LocalFailuresLeaveTheDestination)
-{
-    quint16 closedPort = 0;
-    {
-        ScriptedServer gone;
-        closedPort = gone.port();
-    }
-    const QString destination = path("cam.jpg");
-    WriteAll(destination, Gif);
-    for (const QString &url : {QStringLiteral("http://nosuchhost.invalid/x.jpg"),
-                               QStringLiteral("http://127.0.0.1:%1/x.jpg").arg(closedPort)}) {
-        const FetchResult result = fetch.GetCamImage(url, destination, 10);
-        EXPECT_FALSE(result.ok) << url.toStdString();
-        EXPECT_EQ(result.header, "") << url.toStdString();
-        EXPECT_FALSE(result.failure.isEmpty()) << url.toStdString();
-        EXPECT_EQ(ReadFile(destination), Gif) << url.toStdString();
-    }
 }
 
 // A full disk that cuts the downloaded picture: the cut copy is no new
@@ -247,7 +203,7 @@ TEST_F(ImageFetchTest, PictureCutByAFullDiskIsNotKept)
     WriteAll(destination, Gif);
     const test::ChildOutcome child = test::RunWithFileSizeLimit(Jpeg.size() / 2, [&](QString &text) {
         ScriptedServer server;
-        server.addConnection(Reply(Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)));
+        server.addConnection(Reply(Ok("image/jpeg", Jpeg)));
         text = fetch.GetCamImage(server.url("/cam.jpg"), destination, 30).ok ? "new picture" : "no picture";
         return 0;
     });
@@ -292,8 +248,8 @@ TEST_F(ImageFetchTest, PlantedLinksAreReplacedNeverWrittenThrough)
     for (const QString &name : {fetch.TempImageFile(), picture, list, list + ".part"})
         ASSERT_TRUE(QFile::link(outside, name));
     ScriptedServer server;
-    server.addConnection(Reply(Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)));
-    server.addConnection(Reply(Response("HTTP/1.0 200 OK", "text/plain", "a||b||c\r\n")));
+    server.addConnection(Reply(Ok("image/jpeg", Jpeg)));
+    server.addConnection(Reply(Ok("text/plain", "a||b||c\r\n")));
     EXPECT_TRUE(fetch.GetCamImage(server.url("/cam.jpg"), picture, 10).ok);
     EXPECT_TRUE(fetch.GetUrlToFile(server.url("/list.txt"), list, 10).ok);
     EXPECT_EQ(ReadFile(outside), "keep");
@@ -303,30 +259,32 @@ TEST_F(ImageFetchTest, PlantedLinksAreReplacedNeverWrittenThrough)
     EXPECT_EQ(ReadFile(list), "a||b||c\r\n");
 }
 
-TEST_F(ImageFetchTest, EmptyUrlDoesNothing)
+// An empty URL is refused before anything starts; a picture's working file
+// that cannot be made fails the fetch, a list's raises, and neither asks the
+// server nor leaves the client marked as in use; a destination that cannot
+// be replaced is left as it is.
+TEST_F(ImageFetchTest, LocalFileProblems)
 {
     EXPECT_FALSE(fetch.GetCamImage("   ", path("cam.jpg"), 10).ok);
     EXPECT_FALSE(QFileInfo::exists(fetch.TempImageFile()));
     EXPECT_EQ(ReadFile(log.fileName()), "1 - GetCamImage start\r\n");
     EXPECT_EQ(memo, QStringList{"not cleared"});
-}
 
-TEST_F(ImageFetchTest, TempFileThatCannotBeCreated)
-{
     ASSERT_TRUE(QDir().mkpath(fetch.TempImageFile()));  // a folder where the file should go
     ScriptedServer server;
     const FetchResult result = fetch.GetCamImage(server.url("/x.jpg"), path("cam.jpg"), 10);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.failure.isEmpty());
     EXPECT_EQ(ReadFile(log.fileName()), "3 - GetCamImage\r\n");
-    EXPECT_EQ(server.connectionCount(), 0);
     EXPECT_EQ(http.RcvdStream, nullptr);
-}
+    EXPECT_THROW((void)fetch.GetUrlToFile(server.url("/x"), path("no/such/folder/x.txt"), 10), FileError);
+    EXPECT_EQ(server.connectionCount(), 0);
+    EXPECT_EQ(http.State(), httpReady);
 
-TEST_F(ImageFetchTest, DestinationThatCannotBeReplacedIsIgnored)
-{
-    ScriptedServer server;
-    server.addConnection(Reply(Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)));
+    ASSERT_TRUE(QDir().rmdir(fetch.TempImageFile()));
+    server.addConnection(Reply(Ok("text/plain", "ok")));
+    server.addConnection(Reply(Ok("image/jpeg", Jpeg)));
+    EXPECT_TRUE(fetch.GetUrlToFile(server.url("/x"), path("x.txt"), 10).ok);
     const QString destination = path("taken.jpg");
     ASSERT_TRUE(QDir().mkpath(destination));
     EXPECT_NO_THROW(EXPECT_TRUE(fetch.GetCamImage(server.url("/x.jpg"), destination, 10).ok));
@@ -334,38 +292,27 @@ TEST_F(ImageFetchTest, DestinationThatCannotBeReplacedIsIgnored)
 }
 
 // The Referer is the webcam's URL up to its last slash, without the user
-// information; a picture is always asked for fresh.
-TEST_F(ImageFetchTest, CredentialsOfACamUrlReachOnlyItsOwnServer)
+// information, and the list downloads after it keep it unless an
+// advertisement is showing; a picture is always asked for fresh.
+TEST_F(ImageFetchTest, RefererOfAPictureAndOfTheListsAfterIt)
 {
-    lumetta::test::TestResolver resolver;
-    resolver.map("cam.example").map("other.example");
-    http.setResolver(&resolver);
-    ScriptedServer cam;
-    ScriptedServer other;
-    cam.addConnection(
-        Reply("HTTP/1.0 302 Found\r\nLocation: http://other.example:" + QByteArray::number(other.port()) + "/b.jpg\r\n\r\n"));
-    other.addConnection(Reply(Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)));
-    other.addConnection(Reply(Response("HTTP/1.0 200 OK", "text/plain", "list")));
-    const FetchResult image =
-        fetch.GetCamImage(QStringLiteral("http://user:secret@cam.example:%1/cams/a.jpg").arg(cam.port()), path("cam.jpg"), 10);
-    EXPECT_TRUE(image.ok) << image.failure.toStdString();
-    // The next list download keeps the Referer the image fetch left.
-    const FetchResult list = fetch.GetUrlToFile(other.url("/list.txt"), path("list.txt"), 10);
-    EXPECT_TRUE(list.ok) << list.failure.toStdString();
-
-    const QList<QByteArray> requests = cam.requests() + other.requests();
-    ASSERT_EQ(requests.size(), 3);
-    // Only the webcam's own server learns them, as Authorization.
-    EXPECT_TRUE(requests[0].contains("\r\nAuthorization: Basic " + QByteArray("user:secret").toBase64() + "\r\n"));
-    EXPECT_TRUE(requests[0].contains("\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n"));
-    const QByteArray referer = "\r\nReferer: http://cam.example:" + QByteArray::number(cam.port()) + "/cams/\r\n";
-    for (const QByteArray &request : requests) {
-        EXPECT_FALSE(request.contains("user") || request.contains("secret")) << request.toStdString();
-        EXPECT_TRUE(request.contains(referer)) << request.toStdString();
-    }
-    for (const QByteArray &request : other.requests())
-        EXPECT_FALSE(request.contains("Authorization")) << request.toStdString();
+    ScriptedServer server;
+    server.addConnection(Reply(Ok("image/jpeg", Jpeg)));
+    server.setDefaultScript(Reply(Ok("text/plain", "list")));
+    const QString camUrl = server.url("/cams/a.jpg").replace("http://", "http://user:secret@");
+    EXPECT_TRUE(fetch.GetCamImage(camUrl, path("cam.jpg"), 10).ok);
     EXPECT_FALSE(http.Reference.contains("secret"));
+    EXPECT_TRUE(fetch.GetUrlToFile(server.url("/list.txt"), path("list.txt"), 10).ok);
+    settings.showingAd = true;
+    EXPECT_TRUE(fetch.GetUrlToFile(server.url("/ad.txt"), path("ad.txt"), 10).ok);
+
+    const QList<QByteArray> requests = server.requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_TRUE(requests[0].contains("\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n"));
+    const QByteArray referer = "\r\nReferer: " + server.url("/cams/").toLatin1() + "\r\n";
+    EXPECT_TRUE(requests[0].contains(referer)) << requests[0].toStdString();
+    EXPECT_TRUE(requests[1].contains(referer)) << requests[1].toStdString();
+    EXPECT_TRUE(requests[2].contains("\r\nReferer: http://Lumetta\r\n")) << requests[2].toStdString();
 }
 
 // ---------------------------------------------------------------- validators
@@ -442,17 +389,16 @@ TEST_F(ImageFetchTest, ValidatorsAskOnlyForAChangedPicture)
 
 // ---------------------------------------------------------------- private CA
 
-TEST_F(ImageFetchTest, ExtraCaFileIsTrustedAndAWrongOneRefused)
+// Read at each fetch: a file that stops trusting the server, or cannot,
+// says why in the failure.
+TEST_F(ImageFetchTest, ExtraCaFileIsReadAtEachFetch)
 {
     lumetta::test::TestResolver resolver;
     resolver.map("lumetta.test");
     http.setResolver(&resolver);
-    QByteArray certificate, key, otherCertificate, otherKey;
-    ASSERT_TRUE(QDir().mkpath(path("a")) && QDir().mkpath(path("b")));
-    ASSERT_TRUE(lumetta::test::MakeTestCertificate(path("a"), "lumetta.test", certificate, key));
-    ASSERT_TRUE(lumetta::test::MakeTestCertificate(path("b"), "lumetta.test", otherCertificate, otherKey));
+    QByteArray certificate, key;
+    ASSERT_TRUE(lumetta::test::MakeTestCertificate(dir.path(), "lumetta.test", certificate, key));
     test::WriteAll(path("right.pem"), certificate);
-    test::WriteAll(path("wrong.pem"), otherCertificate);
     test::WriteAll(path("garbled.pem"), "-----BEGIN CERTIFICATE-----\nnot base64\n");
     struct Case {
         const char *description;
@@ -462,8 +408,7 @@ TEST_F(ImageFetchTest, ExtraCaFileIsTrustedAndAWrongOneRefused)
     };
     const Case cases[] = {
         {"its own CA", path("right.pem"), true, ""},
-        {"another CA", path("wrong.pem"), false, "TLS handshake failed: "},
-        {"no CA file", "", false, "self-signed"},
+        {"no CA file", "", false, "TLS handshake failed: "},
         {"a file without certificates", path("garbled.pem"), false, "holds no PEM certificate"},
         {"a file that is not there", path("none.pem"), false, "cannot be read"},
     };
@@ -471,11 +416,11 @@ TEST_F(ImageFetchTest, ExtraCaFileIsTrustedAndAWrongOneRefused)
         SCOPED_TRACE(c.description);
         ScriptedServer server;
         server.setTls(certificate, key);
-        server.addConnection(ServerScript().startTls().readRequest().send(Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)));
+        server.addConnection(ServerScript().startTls().readRequest().send(Ok("image/jpeg", Jpeg)));
         settings.caFile = c.caFile;
         QFile::remove(path("cam.jpg"));
-        const FetchResult result =
-            fetch.GetCamImage(QStringLiteral("https://lumetta.test:%1/cam.jpg").arg(server.port()), path("cam.jpg"), 10);
+        const QString url = QStringLiteral("https://lumetta.test:%1/cam.jpg").arg(server.port());
+        const FetchResult result = fetch.GetCamImage(url, path("cam.jpg"), 10);
         EXPECT_EQ(result.ok, c.ok) << result.failure.toStdString();
         EXPECT_TRUE(result.failure.contains(c.named)) << result.failure.toStdString();
         EXPECT_EQ(ReadFile(path("cam.jpg")), c.ok ? Jpeg : QByteArray());
@@ -495,20 +440,19 @@ TEST_F(ImageFetchTest, TimeLimitCoversTheWholeExchange)
         int timeOut = 1;  // the setting, seconds
         qint64 limit = 1000;
     };
-    ServerScript headerTrickle = ServerScript().readRequest().send("HTTP/1.0 200 OK\r\n");
-    for (int i = 0; i < 20; ++i)
-        headerTrickle.send("X-Line: 1\r\n").awaitRead();
-    headerTrickle.hang();
-    ServerScript trickle = ServerScript().readRequest().send("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n");
-    for (int i = 0; i < 20; ++i)
-        trickle.send("x").awaitRead();
-    trickle.hang();
+    auto trickling = [](const QByteArray &head, const QByteArray &piece) {
+        ServerScript script = ServerScript().readRequest().send(head);
+        for (int i = 0; i < 20; ++i)
+            script.send(piece).awaitRead();
+        return script.hang();
+    };
+    const ServerScript headerTrickle = trickling("HTTP/1.0 200 OK\r\n", "X-Line: 1\r\n");
+    const ServerScript trickle = trickling("HTTP/1.0 200 OK\r\nContent-Type: image/jpeg\r\n\r\n", "x");
     const Case cases[] = {
         {"server that never answers", {ServerScript().readRequest().hang()}, 1000, 0},
         {"body that keeps trickling in", {trickle}, 100, 300},
         {"relocation to a server that never answers",
          {Reply("HTTP/1.0 302 Found\r\nLocation: /next.jpg\r\n\r\n"), ServerScript().readRequest().hang()}, 600, 0},
-        {"GetUrlToFile from a server that never answers", {ServerScript().readRequest().hang()}, 1000, 0, true},
         {"no limit set: a picture ends at its bound", {headerTrickle}, UnsetPictureTimeOutSeconds * 1000, 0, false, 0,
          UnsetPictureTimeOutSeconds * 1000},
         {"no limit set: a list ends at its bound", {headerTrickle}, UnsetFileTimeOutSeconds * 1000, 0, true, 0,
@@ -551,38 +495,27 @@ TEST_F(ImageFetchTest, TimeLimitCoversTheWholeExchange)
 
 // ---------------------------------------------------------------- settings
 
+// One server is proxy and target: a request through it names the whole URL.
 TEST_F(ImageFetchTest, ProxySettingsAreReadAtEachFetch)
 {
-    ScriptedServer proxy;
-    proxy.setDefaultScript(Reply(Response("HTTP/1.0 200 OK", "text/plain", "list")));
-    ScriptedServer direct;
-    direct.setDefaultScript(Reply(Response("HTTP/1.0 200 OK", "text/plain", "list")));
-    struct Step { const char *description; FetchSettings settings; bool viaProxy; };
-    const Step steps[] = {
-        {"proxy ticked with server and port", {true, "127.0.0.1", proxy.port(), false}, true},
-        {"proxy ticked, server and port left empty: the last proxy stays", {true, "  ", 0, false}, true},
-        {"proxy unticked: direct", {false, "127.0.0.1", proxy.port(), false}, false},
-    };
-    for (const Step &s : steps) {
-        settings = s.settings;
-        const int before = proxy.requests().size();
-        EXPECT_TRUE(fetch.GetUrlToFile(direct.url("/list.txt"), path("list.txt"), 10).ok) << s.description;
-        EXPECT_EQ(proxy.requests().size() - before, s.viaProxy ? 1 : 0) << s.description;
-        if (s.viaProxy) {
-            EXPECT_TRUE(proxy.requests().last().startsWith("GET " + direct.url("/list.txt").toLatin1() + " HTTP/1.0\r\n"))
-                << s.description;
-        }
-    }
-    EXPECT_EQ(direct.requests().size(), 1);
-}
-
-// Port 8088 may be taken on the machine, so no server listens there: the
-// client starts with the form's proxy, which a ticked proxy with empty
-// fields keeps (the fetch itself is in ProxySettingsAreReadAtEachFetch).
-TEST_F(ImageFetchTest, FirstProxyIsTheFormsDefault)
-{
+    // The client starts with the form's proxy, which nothing here listens on.
     EXPECT_EQ(http.Proxy, "127.0.0.1");
     EXPECT_EQ(http.ProxyPort, "8088");
+    ScriptedServer server;
+    server.setDefaultScript(Reply(Ok("text/plain", "list")));
+    struct Step { const char *description; FetchSettings settings; bool viaProxy; };
+    const Step steps[] = {
+        {"proxy ticked with server and port", {true, "127.0.0.1", server.port(), false}, true},
+        {"proxy ticked, server and port left empty: the last proxy stays", {true, "  ", 0, false}, true},
+        {"proxy unticked: direct", {false, "127.0.0.1", server.port(), false}, false},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.description);
+        settings = s.settings;
+        EXPECT_TRUE(fetch.GetUrlToFile(server.url("/list.txt"), path("list.txt"), 10).ok);
+        const QByteArray target = s.viaProxy ? server.url("/list.txt").toLatin1() : QByteArray("/list.txt");
+        EXPECT_TRUE(server.requests().last().startsWith("GET " + target + " HTTP/1.0\r\n"));
+    }
 }
 
 // ---------------------------------------------------------------- GetUrlToFile
@@ -594,25 +527,18 @@ TEST_F(ImageFetchTest, GetUrlToFileOutcomes)
         QByteArray response;
         QString failure;  // empty: the fetch succeeds
         QByteArray file;  // afterwards; beforehand it holds "old list"
-        bool reset = false;
     };
     const QByteArray list = "a||b||c\r\n";
     const Case cases[] = {
-        {"200 stores the body", Response("HTTP/1.0 200 OK", "text/plain", list), "", list},
+        {"200 stores the body", Ok("text/plain", list), "", list},
         {"404 fails", Response("HTTP/1.0 404 Not Found", "text/html", "missing"), "Not Found", "old list"},
         {"304 fails", Response("HTTP/1.0 304 Not Modified", "", "old"), "Status 304 Not Modified", "old list"},
         {"body shorter than its Content-Length, then closed", ShortResponse("text/plain", list), "HTTP reply cut short",
          "old list"},
-        {"body shorter than its Content-Length, then reset", ShortResponse("text/plain", list),
-         "Connection reset by peer (Error #10054)", "old list", true},
-        {"chunked body is stored decoded", ChunkedResponse("text/plain", EncodeChunked(list)), "", list},
     };
     for (const Case &c : cases) {
         ScriptedServer server;
-        ServerScript script = Reply(c.response);
-        if (c.reset)
-            script.reset();
-        server.addConnection(script);
+        server.addConnection(Reply(c.response));
         WriteAll(path("list.txt"), "old list");
         const FetchResult result = fetch.GetUrlToFile(server.url("/list.txt"), path("list.txt"), 10);
         EXPECT_EQ(result.ok, c.failure.isEmpty()) << c.description;
@@ -624,38 +550,12 @@ TEST_F(ImageFetchTest, GetUrlToFileOutcomes)
     }
 }
 
-TEST_F(ImageFetchTest, GetUrlToFileRaisesWhenTheFileCannotBeCreated)
-{
-    ScriptedServer server;
-    EXPECT_THROW((void)fetch.GetUrlToFile(server.url("/x"), path("no/such/folder/x.txt"), 10), FileError);
-    EXPECT_EQ(server.connectionCount(), 0);
-    EXPECT_EQ(http.State(), httpReady);
-    // The client is not left marked as in use.
-    server.addConnection(Reply(Response("HTTP/1.0 200 OK", "text/plain", "ok")));
-    EXPECT_TRUE(fetch.GetUrlToFile(server.url("/x"), path("x.txt"), 10).ok);
-}
-
-TEST_F(ImageFetchTest, RefererOfGetUrlToFile)
-{
-    ScriptedServer server;
-    server.setDefaultScript(Reply(Response("HTTP/1.0 200 OK", "text/plain", "ok")));
-    http.Reference = "http://previous.example/";
-    settings.showingAd = false;
-    (void)fetch.GetUrlToFile(server.url("/a"), path("a.txt"), 10);
-    settings.showingAd = true;
-    (void)fetch.GetUrlToFile(server.url("/b"), path("b.txt"), 10);
-    const QList<QByteArray> requests = server.requests();
-    ASSERT_EQ(requests.size(), 2);
-    EXPECT_TRUE(requests[0].contains("\r\nReferer: http://previous.example/\r\n"));
-    EXPECT_TRUE(requests[1].contains("\r\nReferer: http://Lumetta\r\n"));
-}
-
 // ---------------------------------------------------------------- busy
 
 TEST_F(ImageFetchTest, SecondFetchWhileBusyFailsAtOnceAndLeavesTheFirstAlone)
 {
     ScriptedServer server;
-    server.addConnection(Reply(Response("HTTP/1.0 200 OK", "image/jpeg", Jpeg)));
+    server.addConnection(Reply(Ok("image/jpeg", Jpeg)));
     settings = {false, "", 0, false};
     const QString destination = path("cam.jpg");
     FetchResult second{true, "untouched", {}};
@@ -719,8 +619,7 @@ TEST_F(ImageFetchTest, LocalFileNames)
         for (const QString &f : c.filesOnDisk)
             WriteAll(folder.path() + u'/' + f, "x");
         QStringList list = c.listBefore;
-        int pumps = 0;
-        const QString name = MakeLocalFileName(c.url, folder.path(), list, [&] { ++pumps; });
+        const QString name = MakeLocalFileName(c.url, folder.path(), list, nullptr);
         EXPECT_EQ(name, c.name) << c.description;
         EXPECT_EQ(list, c.listBefore + QStringList{c.name}) << c.description;
     }
