@@ -7,6 +7,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <sys/stat.h>
 #include <tuple>
 
 using namespace lumetta;
@@ -121,6 +122,42 @@ TEST(WebcamHealthTest, SavedWholeOrNotAtAll)
     QFile::remove(file);
     ASSERT_TRUE(QDir().mkpath(file));  // a folder where the book should be
     EXPECT_FALSE(book.save());
+}
+
+// Keys hold no password, a relocated webcam keeps its history, webcams
+// that left the catalogue go, and the file is the user's alone.
+TEST(WebcamHealthTest, KeyedWithoutPasswordAndPrunedToTheCatalogue)
+{
+    test::TestEnv env;
+    const QString file = HealthBook::FileIn(env.path());
+    // An older book: the same webcam with and without credentials.
+    test::WriteAll(file, R"({"webcams": {
+        "http://old.example/a.jpg": {"failuresInARow": 1, "lastAttempt": "2026-12-07 02:00:00"},
+        "http://u:s3cret@old.example/a.jpg": {"failuresInARow": 3, "lastAttempt": "2026-12-07 03:00:00"},
+        "http://gone.example/b.jpg": {"failuresInARow": 2},
+        "http://stay.example/c.jpg": {"failuresInARow": 4}}})");
+    ::chmod(QFile::encodeName(file).constData(), 0644);
+    HealthBook book;
+    book.load(file);
+    ASSERT_EQ(book.size(), 3);
+    EXPECT_EQ(book.find("http://x:y@old.example/a.jpg")->failuresInARow, 3) << "the later fetch's record stays";
+
+    book.move("http://u:s3cret@old.example/a.jpg", "http://new.example/a.jpg");
+    EXPECT_EQ(book.find("http://old.example/a.jpg"), nullptr);
+    ASSERT_NE(book.find("http://new.example/a.jpg"), nullptr) << "history moves with the webcam";
+    EXPECT_EQ(book.find("http://new.example/a.jpg")->failuresInARow, 3);
+
+    book.keepOnly({"http://new.example/a.jpg", "http://p:w@stay.example/c.jpg"});
+    EXPECT_EQ(book.find("http://gone.example/b.jpg"), nullptr);
+    EXPECT_EQ(book.size(), 2);
+
+    const mode_t umask = ::umask(0);
+    EXPECT_TRUE(book.save());
+    ::umask(umask);
+    EXPECT_FALSE(test::ReadAll(file).contains("s3cret"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 } // namespace
