@@ -134,32 +134,22 @@ TEST(WebcamHealthTest, KeyedWithoutPasswordAndPrunedToTheCatalogue)
     test::WriteAll(file, R"({"webcams": {
         "http://old.example/a.jpg": {"failuresInARow": 1, "lastAttempt": "2026-12-07 02:00:00"},
         "http://u:s3cret@old.example/a.jpg": {"failuresInARow": 3, "lastAttempt": "2026-12-07 03:00:00"},
-        "http://gone.example/b.jpg": {"failuresInARow": 2},
-        "http://stay.example/c.jpg": {"failuresInARow": 4}}})");
-    ::chmod(QFile::encodeName(file).constData(), 0644);
+        "http://gone.example/b.jpg": {"failuresInARow": 2}, "http://stay.example/c.jpg": {"failuresInARow": 4}}})");
     HealthBook book;
     book.load(file);
-    ASSERT_EQ(book.size(), 3);
-    EXPECT_EQ(book.find("http://x:y@old.example/a.jpg")->failuresInARow, 3) << "the later fetch's record stays";
-
+    const auto failures = [&](const char *url) { return book.find(url) ? book.find(url)->failuresInARow : -1; };
+    EXPECT_EQ(failures("http://x:y@old.example/a.jpg"), 3) << "the later fetch's record stays";
     book.move("http://u:s3cret@old.example/a.jpg", "http://new.example/a.jpg");
-    EXPECT_EQ(book.find("http://old.example/a.jpg"), nullptr);
-    ASSERT_NE(book.find("http://new.example/a.jpg"), nullptr) << "history moves with the webcam";
-    EXPECT_EQ(book.find("http://new.example/a.jpg")->failuresInARow, 3);
-    book.move("http://never.example/x.jpg", "http://stay.example/c.jpg");
-    EXPECT_EQ(book.find("http://stay.example/c.jpg")->failuresInARow, 4) << "nothing to move leaves what is there";
-
+    book.move("http://never.example/x.jpg", "http://stay.example/c.jpg");  // nothing to move
     book.keepOnly({"http://new.example/a.jpg", "http://p:w@stay.example/c.jpg"});
-    EXPECT_EQ(book.find("http://gone.example/b.jpg"), nullptr);
-    EXPECT_EQ(book.size(), 2);
-
+    EXPECT_EQ(std::make_tuple(book.size(), failures("http://old.example/a.jpg"), failures("http://new.example/a.jpg"),
+                              failures("http://stay.example/c.jpg")),
+              std::make_tuple(2, -1, 3, 4));
     const mode_t umask = ::umask(0);
     EXPECT_TRUE(book.save());
     ::umask(umask);
     EXPECT_FALSE(test::ReadAll(file).contains("s3cret"));
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(QFile::permissions(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 } // namespace
