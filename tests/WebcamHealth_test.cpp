@@ -7,6 +7,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <sys/stat.h>
 #include <tuple>
 
 using namespace lumetta;
@@ -121,6 +122,34 @@ TEST(WebcamHealthTest, SavedWholeOrNotAtAll)
     QFile::remove(file);
     ASSERT_TRUE(QDir().mkpath(file));  // a folder where the book should be
     EXPECT_FALSE(book.save());
+}
+
+// Keys hold no password, a relocated webcam keeps its history, webcams
+// that left the catalogue go, and the file is the user's alone.
+TEST(WebcamHealthTest, KeyedWithoutPasswordAndPrunedToTheCatalogue)
+{
+    test::TestEnv env;
+    const QString file = HealthBook::FileIn(env.path());
+    // An older book: the same webcam with and without credentials.
+    test::WriteAll(file, R"({"webcams": {
+        "http://old.example/a.jpg": {"failuresInARow": 1, "lastAttempt": "2026-12-07 02:00:00"},
+        "http://u:s3cret@old.example/a.jpg": {"failuresInARow": 3, "lastAttempt": "2026-12-07 03:00:00"},
+        "http://gone.example/b.jpg": {"failuresInARow": 2}, "http://stay.example/c.jpg": {"failuresInARow": 4}}})");
+    HealthBook book;
+    book.load(file);
+    const auto failures = [&](const char *url) { return book.find(url) ? book.find(url)->failuresInARow : -1; };
+    EXPECT_EQ(failures("http://x:y@old.example/a.jpg"), 3) << "the later fetch's record stays";
+    book.move("http://u:s3cret@old.example/a.jpg", "http://new.example/a.jpg");
+    book.move("http://never.example/x.jpg", "http://stay.example/c.jpg");  // nothing to move
+    book.keepOnly({"http://new.example/a.jpg", "http://p:w@stay.example/c.jpg"});
+    EXPECT_EQ(std::make_tuple(book.size(), failures("http://old.example/a.jpg"), failures("http://new.example/a.jpg"),
+                              failures("http://stay.example/c.jpg")),
+              std::make_tuple(2, -1, 3, 4));
+    const mode_t umask = ::umask(0);
+    EXPECT_TRUE(book.save());
+    ::umask(umask);
+    EXPECT_FALSE(test::ReadAll(file).contains("s3cret"));
+    EXPECT_EQ(QFile::permissions(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 } // namespace
