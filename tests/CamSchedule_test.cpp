@@ -140,14 +140,50 @@ TEST(RefreshAdaptation, AdvertisementsAndRelocations)
     const QStringList moved{"HTTP/1.0 302 Found", "Date: a", "Location: http://new.example/b.JPG",
                             "HTTP/1.0 200 OK", "Date: b"};
     EXPECT_EQ(FinalResponseHeader(moved), QStringList({"HTTP/1.0 200 OK", "Date: b"}));
-    EXPECT_EQ(RelocatedImageUrl("http://old/a.jpg", moved), "http://new.example/b.JPG");
-    EXPECT_EQ(RelocatedImageUrl("http://old/a.cgi", moved), "http://old/a.cgi") << "only from a JPEG URL";
-    const QStringList chain{"HTTP/1.0 302 Found", "Location: http://x/b.jpg", "HTTP/1.0 301 Moved",
-                            "location: http://y/c.jpg", "HTTP/1.0 200 OK"};
-    EXPECT_EQ(RelocatedImageUrl("http://old/a.jpg", chain), "http://y/c.jpg") << "the last hop of a chain";
-    EXPECT_EQ(RelocatedImageUrl("http://old/a.jpg", {"Location: http://new.example/b.png"}), "http://old/a.jpg");
-    EXPECT_EQ(RelocatedImageUrl("http://old/a.jpg", {"Location: /b.jpg"}), "http://old/a.jpg")
-        << "a relative address would not work on its own";
+    const auto hop = [](const char *status, const QString &location) {
+        return QStringList{QStringLiteral("HTTP/1.1 ") + status, "Location: " + location};
+    };
+    const QStringList done{"HTTP/1.1 200 OK"};
+    struct {
+        const char *description;
+        QString url;
+        QStringList header;
+        QString stored;
+    } const cases[] = {
+        {"a permanent move is kept", "http://old/a.jpg", hop("301 Moved", "http://new.example/b.JPG") + done,
+         "http://new.example/b.JPG"},
+        {"308 too", "http://old/a.jpg", hop("308 Permanent", "http://x/b.jpg") + done, "http://x/b.jpg"},
+        {"a temporary one is asked again", "http://old/latest.jpg", moved, "http://old/latest.jpg"},
+        {"307 too", "http://old/a.jpg", hop("307 Temporary", "http://x/b.jpg") + done, "http://old/a.jpg"},
+        {"a chain: the permanent hops before the first temporary one", "http://old/a.jpg",
+         hop("301 Moved", "http://x/b.jpg") + hop("308 Moved", "http://y/c.jpg") + hop("302 Found", "http://z/d.jpg")
+             + done,
+         "http://y/c.jpg"},
+        {"a chain starting temporary stays", "http://old/a.jpg",
+         hop("302 Found", "http://x/b.jpg") + hop("301 Moved", "http://y/c.jpg") + done, "http://old/a.jpg"},
+        {"only from a JPEG URL", "http://old/a.cgi", hop("301 Moved", "http://x/b.jpg") + done, "http://old/a.cgi"},
+        {"only to a JPEG URL", "http://old/a.jpg", hop("301 Moved", "http://x/b.png") + done, "http://old/a.jpg"},
+        {"no text that would split the record", "http://old/a.jpg", hop("301 Moved", "http://x/a||b.jpg") + done,
+         "http://old/a.jpg"},
+        {"a path on the same server keeps the password", "http://cam:s3cret@host:8080/open/same.jpg",
+         hop("301 Moved", "/cam/snap.jpg") + done, "http://cam:s3cret@host:8080/cam/snap.jpg"},
+        {"the same origin, its default port spelled out", "http://cam:pw@Host/a.jpg",
+         hop("301 Moved", "HTTP://host:80/b.jpg") + done, "HTTP://cam:pw@host:80/b.jpg"},
+        {"another port is another server", "http://cam:pw@host/a.jpg",
+         hop("301 Moved", "http://host:8080/b.jpg") + done, "http://host:8080/b.jpg"},
+        {"so is https", "http://cam:pw@host/a.jpg", hop("301 Moved", "https://host/b.jpg") + done,
+         "https://host/b.jpg"},
+        {"a path after a move to another server stays there, without the password", "https://cam:pw@host/a.jpg",
+         hop("301 Moved", "https://other/b.jpg") + hop("301 Moved", "/c.jpg") + done, "https://other/c.jpg"},
+        {"credentials a server names are not ours", "http://host/a.jpg",
+         hop("301 Moved", "http://u:p@x/b.jpg") + done, "http://x/b.jpg"},
+        {"a path relative to the folder is not kept", "http://old/a.jpg", hop("301 Moved", "b.jpg") + done,
+         "http://old/a.jpg"},
+        {"nor one naming a server without a scheme", "http://old/a.jpg", hop("301 Moved", "//x/b.jpg") + done,
+         "http://old/a.jpg"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RelocatedImageUrl(c.url, c.header), c.stored) << c.description;
 }
 
 TEST(ServerReach, AFailureBeforeAnyServerCountsOnlyWhileOthersAnswer)
