@@ -146,14 +146,33 @@ TEST(RefreshAdaptation, AdvertisementsAndRelocations)
                             "HTTP/1.0 200 OK", "Date: b"};
     EXPECT_EQ(FinalResponseHeader(moved), QStringList({"HTTP/1.0 200 OK", "Date: b"}));
     EXPECT_EQ(FinalResponseHeader({"HTTP/1.0 302 Found", "HTTP/1.0 200 OK"}), QStringList{"HTTP/1.0 200 OK"});
-    EXPECT_EQ(RelocatedImageUrl("http://old/a.jpg", moved), "http://new.example/b.JPG");
-    EXPECT_EQ(RelocatedImageUrl("http://old/a.cgi", moved), "http://old/a.cgi") << "only from a JPEG URL";
-    const QStringList chain{"HTTP/1.0 302 Found", "Location: http://x/b.jpg", "HTTP/1.0 301 Moved",
-                            "location: http://y/c.jpg", "HTTP/1.0 200 OK"};
-    EXPECT_EQ(RelocatedImageUrl("http://old/a.jpg", chain), "http://y/c.jpg") << "the last hop of a chain";
-    EXPECT_EQ(RelocatedImageUrl("http://old/a.jpg", {"Location: http://new.example/b.png"}), "http://old/a.jpg");
-    EXPECT_EQ(RelocatedImageUrl("http://old/a.jpg", {"Location: /b.jpg"}), "http://old/a.jpg")
-        << "a relative address would not work on its own";
+    const auto hop = [](const QString &location, const char *status = "301 Moved") {
+        return QStringList{QStringLiteral("HTTP/1.1 ") + status, "Location: " + location};
+    };
+    struct { const char *description; QString url; QStringList header; QString stored; } const cases[] = {
+        {"a permanent move is kept", "http://old/a.jpg", hop("http://new/b.JPG"), "http://new/b.JPG"},
+        {"308 too", "http://old/a.jpg", hop("http://x/b.jpg", "308 Permanent"), "http://x/b.jpg"},
+        {"a temporary one is asked again", "http://old/latest.jpg", moved, "http://old/latest.jpg"},
+        {"a chain: the permanent hops before the first temporary one", "http://old/a.jpg",
+         hop("http://x/b.jpg") + hop("http://y/c.jpg", "308 P") + hop("http://z/d.jpg", "302 Found"), "http://y/c.jpg"},
+        {"only from a JPEG URL", "http://old/a.cgi", hop("http://x/b.jpg"), "http://old/a.cgi"},
+        {"only to a JPEG URL", "http://old/a.jpg", hop("http://x/b.png"), "http://old/a.jpg"},
+        {"no text that would split the record", "http://old/a.jpg", hop("http://x/a||b.jpg"), "http://old/a.jpg"},
+        {"a path on the same server keeps the password", "http://cam:s3cret@host:8080/open/same.jpg",
+         hop("/cam/snap.jpg"), "http://cam:s3cret@host:8080/cam/snap.jpg"},
+        {"the same origin, its default port spelled out", "http://cam:pw@Host/a.jpg", hop("HTTP://host:80/b.jpg"),
+         "HTTP://cam:pw@host:80/b.jpg"},
+        {"another port is another server", "http://cam:pw@host/a.jpg", hop("http://host:81/b.jpg"),
+         "http://host:81/b.jpg"},
+        {"so is https", "http://cam:pw@host/a.jpg", hop("https://host/b.jpg"), "https://host/b.jpg"},
+        {"a path after a move to another server stays there, without the password", "https://cam:pw@host/a.jpg",
+         hop("https://other/b.jpg") + hop("/c.jpg"), "https://other/c.jpg"},
+        {"credentials a server names are not ours", "http://host/a.jpg", hop("http://u:p@x/b.jpg"), "http://x/b.jpg"},
+        {"a path relative to the folder is not kept", "http://old/a.jpg", hop("b.jpg"), "http://old/a.jpg"},
+        {"nor one naming a server without a scheme", "http://old/a.jpg", hop("//x/b.jpg"), "http://old/a.jpg"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RelocatedImageUrl(c.url, c.header), c.stored) << c.description;
 }
 
 TEST(ServerReach, AFailureBeforeAnyServerCountsOnlyWhileOthersAnswer)
