@@ -269,8 +269,9 @@ TEST_F(HttpCliTest, Requests)
          {Plain("GET /a%20b.jpg", "127.0.0.1:{port}"), Plain("GET /x/target.jpg%20HTTP/1.1%20X-Injected:%201",
                                                             "127.0.0.1:{port}")},
          1, 200, "OK", 0, "there"},
-        {"relocation to another scheme", {here + "/a.jpg", {moved("gopher://cam.example/x")}}, {}, 0, 404,
-         "Relocation leads to gopher://, not http or https", httperr::RelocationScheme},
+        {"relocation to another scheme, its name cut short",
+         {here + "/a.jpg", {moved("gopher.gopher.gopher://cam.example/x")}}, {}, 0, 404,
+         "Relocation leads to gopher.gopher.go://, not http or https", httperr::RelocationScheme},
         {"relocation to a path through a proxy: an absolute URL that keeps the port it came from",
          {"http://cam:pw@cam.example:8080/cams/a.jpg?x=1", {moved("/b.jpg"), there}, {}, "127.0.0.1:{port}", own},
          {Plain("GET http://cam.example:8080/cams/a.jpg?x=1", "cam.example:8080", cam + pu),
@@ -342,7 +343,8 @@ TEST_F(HttpCliTest, Requests)
         EXPECT_TRUE(http->ContentRangeBegin.isEmpty() && http->ContentRangeEnd.isEmpty());
         EXPECT_EQ(http->TookStreamPart(), c.contentType == mjpegType && !out.raised);
         EXPECT_EQ(http->PartContentType(), http->TookStreamPart() ? "image/jpeg" : "");
-        if (c.relocations == 1) {  // both replies' headers stay, only the last body
+        if (c.relocations == 1) {  // both replies' headers stay, only the last body; a target fit to send
+            EXPECT_FALSE(http->Location().contains(' ')) << http->Location().toStdString();
             const QString first = withPorts(QString::fromLatin1(c.x.first[0].steps.last().data));
             EXPECT_EQ(http->RcvdHeader(), first.split("\r\n", Qt::SkipEmptyParts) << "HTTP/1.0 200 OK");
         }
@@ -524,7 +526,7 @@ TEST(SplitHttpUrl, PartsAndTheUrlWithoutUserInfo)
         {"http:u:p@host/x", {"http", "u", "p", "host", "", "/x"}, "http:host/x"},
         {"http://[::1]/x", {"http", "", "", "[::1]", "", "/x"}, "http://[::1]/x"},
         {"http://[::1]:8080/x", {"http", "", "", "[::1]", "8080", "/x"}, "http://[::1]:8080/x"},
-        {"http://u%3Ax:p%40ss%3Aw%2Frd@host/x", {"http", "u:x", "p@ss:w/rd", "host", "", "/x"}, "http://host/x"},
+        {"http://u%3A%39:p%40ss%3Aw%2Frd@host/x", {"http", "u:9", "p@ss:w/rd", "host", "", "/x"}, "http://host/x"},
         {"http://%c3%A4:%E4%zz%4@host", {"http", "ä", "ä%zz%4", "host", "", ""}, "http://host"},
         {"", {"", "", "", "", "", ""}, ""},
     };
