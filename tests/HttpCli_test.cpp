@@ -184,7 +184,7 @@ TEST_F(HttpCliTest, Requests)
     const QByteArray cam = "Authorization: Basic Y2FtOnB3\r\n";
     const QByteArray prop = "Authorization: Basic b3duOnNlY3JldA==\r\n";
     const QByteArray pu = "Proxy-Authorization: Basic cHU6cHA=\r\n";
-    const QByteArray hop1 = Plain("GET /cams/a.jpg?x=1", "cam.example", cam);
+    const QByteArray hop1 = Plain("GET /cams/a.jpg?x=1", "cam.example:{port}", cam);
     const ServerScript tunnel =
         ServerScript().readRequest().send("HTTP/1.0 200 Connection established\r\n\r\n").startTls().readRequest();
     const auto connect = [&](const QByteArray &to) {
@@ -212,10 +212,11 @@ TEST_F(HttpCliTest, Requests)
               h.Agent.clear();
               h.Accept.clear();
           }},
-         {"GET / HTTP/1.0\r\nHost: cam.example\r\nAuthorization: Basic dXNlcjo=\r\n\r\n"}},
-        {"proxy without a port goes to ProxyPort with the whole URL, port included; URL without protocol",
-         {"user:pw@far.example:8080/a/b.jpg?x=1", {ok}, {}, "127.0.0.1", [](THttpCli &h) { h.ProxyPort = "{port}"; }},
-         {Plain("GET http://far.example:8080/a/b.jpg?x=1", "far.example", "Authorization: Basic dXNlcjpwdw==\r\n")}},
+         {"GET / HTTP/1.0\r\nHost: cam.example:{port}\r\nAuthorization: Basic dXNlcjo=\r\n\r\n"}},
+        {"proxy without a port goes to ProxyPort with the whole URL, port included; URL without protocol; "
+         "an escaped '@' in the password",
+         {"user:p%40w@far.example:8080/a/b.jpg?x=1", {ok}, {}, "127.0.0.1", [](THttpCli &h) { h.ProxyPort = "{port}"; }},
+         {Plain("GET http://far.example:8080/a/b.jpg?x=1", "far.example:8080", "Authorization: Basic dXNlcjpwQHc=\r\n")}},
         {"every optional line, in order; a Referer without the user information it was given",
          {"http://cam.example:{port}/f", {ok}, {}, {},
           [](THttpCli &h) {
@@ -229,13 +230,13 @@ TEST_F(HttpCliTest, Requests)
               h.ContentRangeBegin = "100";
           }},
          {"GET /f HTTP/1.0\r\nFrom: me@example.org\r\n" + AcceptLine + "Referer: http://cam.example:81/cams/\r\n"
-          + AgentLine + "Host: cam.example\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n"
+          + AgentLine + "Host: cam.example:{port}\r\nPragma: no-cache\r\nCache-Control: no-cache\r\n"
             "If-Modified-Since: Thu, 05 Mar 2026 14:07:09 GMT\r\nAuthorization: Basic cHJvcDpwdw==\r\n"
             "Cookie: a=1\r\nRange: bytes=100-\r\n\r\n"}},
         {"HEAD, whatever its Content-Length, ends the request though the line stays open",
          {.url = here + "/a/", .first = {Reply("HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\n").hang()},
           .rq = httpHEAD},
-         {Plain("HEAD /a/", "127.0.0.1")}, 0, 200, "OK", 0, "", 1, "a", "", 1000},
+         {Plain("HEAD /a/", "127.0.0.1:{port}")}, 0, 200, "OK", 0, "", 1, "a", "", 1000},
         {"<HTML> first line: no header; .exe named by a text/html answer becomes .htm",
          {here + "/dl/Setup.EXE?v=2", {Reply("<hTmL><body>hi</body></html>\r\n")}}, {}, 0, 0, "", 0,
          "<hTmL><body>hi</body></html>", 1, "Setup.htm", "text/html"},
@@ -252,24 +253,35 @@ TEST_F(HttpCliTest, Requests)
          {here + "/video.mjpg", {Reply(mjpeg + "--Frame\r\nContent-Length: 9\r\n\r\nfir")}}, {}, 0, 404,
          HttpErrorText(httperr::StreamCut), httperr::StreamCut, "fir", 1, "video.mjpg", mjpegType},
         {"relocation to a relative name, in the folder of the current document",
-         {start, {moved("next.jpg"), there}, {}, {}, own}, {hop1, Plain("GET /cams/next.jpg", "cam.example", cam)}, 1,
+         {start, {moved("next.jpg"), there}, {}, {}, own}, {hop1, Plain("GET /cams/next.jpg", "cam.example:{port}", cam)}, 1,
          200, "OK", 0, "there"},
         {"relocation to the same name, another port",
          {start, {moved("http://cam.example:{port2}/b.jpg")}, {there}, {}, own},
-         {hop1, Plain("GET /b.jpg", "cam.example", prop)}, 1, 200, "OK", 0, "there"},
-        {"relocation to an absolute URL without a port keeps the previous hop's port",
-         {start, {moved("http://other.example/b.jpg"), there}, {}, {}, own},
-         {hop1, Plain("GET /b.jpg", "other.example", prop)}, 1, 200, "OK", 0, "there"},
+         {hop1, Plain("GET /b.jpg", "cam.example:{port2}", prop)}, 1, 200, "OK", 0, "there"},
+        {"relocation to an absolute URL without a port: the scheme's own, another origin",
+         {"http://cam:pw@cam.example:8080/a.jpg", {moved("http://cam.example/b.jpg"), there}, {}, "127.0.0.1:{port}",
+          own},
+         {Plain("GET http://cam.example:8080/a.jpg", "cam.example:8080", cam + pu),
+          Plain("GET http://cam.example/b.jpg", "cam.example", prop + pu)},
+         1, 200, "OK", 0, "there"},
+        {"blanks in the URL's path and in a Location are escaped, not sent as they stand",
+         {here + "/a b.jpg", {moved("/x/target.jpg HTTP/1.1 X-Injected: 1"), there}},
+         {Plain("GET /a%20b.jpg", "127.0.0.1:{port}"), Plain("GET /x/target.jpg%20HTTP/1.1%20X-Injected:%201",
+                                                            "127.0.0.1:{port}")},
+         1, 200, "OK", 0, "there"},
+        {"relocation to another scheme, its name cut short",
+         {here + "/a.jpg", {moved("gopher.gopher.gopher://cam.example/x")}}, {}, 0, 404,
+         "Relocation leads to gopher.gopher.go://, not http or https", httperr::RelocationScheme},
         {"relocation to a path through a proxy: an absolute URL that keeps the port it came from",
          {"http://cam:pw@cam.example:8080/cams/a.jpg?x=1", {moved("/b.jpg"), there}, {}, "127.0.0.1:{port}", own},
-         {Plain("GET http://cam.example:8080/cams/a.jpg?x=1", "cam.example", cam + pu),
-          Plain("GET http://cam.example:8080/b.jpg", "cam.example", cam + pu)},
+         {Plain("GET http://cam.example:8080/cams/a.jpg?x=1", "cam.example:8080", cam + pu),
+          Plain("GET http://cam.example:8080/b.jpg", "cam.example:8080", cam + pu)},
          1, 200, "OK", 0, "there"},
         {"relocation from http to https through a proxy tunnels to 443",
          {"http://cam.example:8080/a.jpg",
-          {moved("https://lumetta.test/x.jpg"), ServerScript(tunnel).send("HTTP/1.0 200 OK\r\n\r\nsecure")}, {},
+          {moved("https://lumetta.test:443/x.jpg"), ServerScript(tunnel).send("HTTP/1.0 200 OK\r\n\r\nsecure")}, {},
           "127.0.0.1:{port}", own},
-         {Plain("GET http://cam.example:8080/a.jpg", "cam.example", prop + pu), connect("lumetta.test:443"),
+         {Plain("GET http://cam.example:8080/a.jpg", "cam.example:8080", prop + pu), connect("lumetta.test:443"),
           Plain("GET /x.jpg", "lumetta.test", prop)},
          1, 200, "OK", 0, "secure", 0, "", "", -1, 2},
         {"relocation from https to http through a proxy",
@@ -277,7 +289,7 @@ TEST_F(HttpCliTest, Requests)
           {ServerScript(tunnel).send("HTTP/1.0 302 Found\r\nLocation: http://cam.example/y.jpg\r\n\r\n"),
            Reply("HTTP/1.0 200 OK\r\n\r\nplain")},
           {}, "127.0.0.1:{port}", own},
-         {connect("lumetta.test:8443"), Plain("GET /x.jpg", "lumetta.test", prop),
+         {connect("lumetta.test:8443"), Plain("GET /x.jpg", "lumetta.test:8443", prop),
           Plain("GET http://cam.example/y.jpg", "cam.example", prop + pu)},
          1, 200, "OK", 0, "plain", 0, "", "", -1, 2},
         {"unknown to the resolver", {"http://unknown.example/x.jpg"}, {}, 0, 404,
@@ -289,6 +301,8 @@ TEST_F(HttpCliTest, Requests)
         {"a relocation loop ends after twenty hops", {here + "/loop", {moved("/loop")}}, {}, MaxRelocations, 404,
          "Too many relocations (more than 20)", httperr::TooManyRelocations, "", 1 + MaxRelocations},
         {"CR LF in the URL", {here + "/a.jpg\r\nX-Evil: 1"}, {}, 0, 404, control, httperr::ControlCharacter, "", 0},
+        {"CR LF escaped in the URL's user name", {"http://a%0D%0AX-Evil:1@cam.example/"}, {}, 0, 404,
+         "User name holds a control character", httperr::ControlCharacter, "", 0},
         {"DEL in the URL", {here + "/a" + QChar(0x7F)}, {}, 0, 404, control, httperr::ControlCharacter, "", 0},
         {"TAB in a Location", {here + "/a.jpg", {moved("/b\tX-Evil: 1")}}, {}, 0, 404,
          "Relocation target holds a control character", httperr::ControlCharacter},
@@ -322,11 +336,15 @@ TEST_F(HttpCliTest, Requests)
         const qsizetype requests = c.sent.isEmpty() ? c.requests : c.sent.size();
         EXPECT_EQ(out.requests.size(), requests);
         EXPECT_EQ(out.connections, c.connections < 0 ? requests : c.connections);
-        EXPECT_TRUE(c.sent.isEmpty() || out.requests == c.sent) << out.requests.join("|").toStdString();
+        QList<QByteArray> sent;
+        for (const QByteArray &request : c.sent)
+            sent << withPorts(QString::fromLatin1(request)).toLatin1();
+        EXPECT_TRUE(c.sent.isEmpty() || out.requests == sent) << out.requests.join("|").toStdString();
         EXPECT_TRUE(http->ContentRangeBegin.isEmpty() && http->ContentRangeEnd.isEmpty());
         EXPECT_EQ(http->TookStreamPart(), c.contentType == mjpegType && !out.raised);
         EXPECT_EQ(http->PartContentType(), http->TookStreamPart() ? "image/jpeg" : "");
-        if (c.relocations == 1) {  // both replies' headers stay, only the last body
+        if (c.relocations == 1) {  // both replies' headers stay, only the last body; a target fit to send
+            EXPECT_FALSE(http->Location().contains(' ')) << http->Location().toStdString();
             const QString first = withPorts(QString::fromLatin1(c.x.first[0].steps.last().data));
             EXPECT_EQ(http->RcvdHeader(), first.split("\r\n", Qt::SkipEmptyParts) << "HTTP/1.0 200 OK");
         }
@@ -457,6 +475,7 @@ TEST_F(HttpCliTest, DigestExchanges)
         QList<ServerScript> replies;  // one per connection
         bool raises;
         int answers;  // requests with a Digest answer
+        QString message = "Unauthorized";  // when it raises
     };
     const Case cases[] = {
         {"answered once", "cam:pw@", {md5, ok}, false, 1},
@@ -464,11 +483,14 @@ TEST_F(HttpCliTest, DigestExchanges)
         {"stale again ends with the 401", "cam:pw@", {md5, stale, stale}, true, 2},
         {"wrong password ends with the 401, no loop", "cam:bad@", {md5, md5}, true, 1},
         {"no credentials: the 401 stands", "", {md5}, true, 0},
+        {"an algorithm Lumetta cannot answer: no Basic either", "cam:pw@",
+         {Challenge("algorithm=SHA-512-256, nonce=\"n\"")}, true, 0,
+         HttpErrorText(httperr::DigestUnanswerable).arg("algorithm SHA-512-256")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.description);
         const Outcome out = run({"http://" + c.userInfo + "127.0.0.1:{port}/cams/a.jpg?x=1", c.replies});
-        EXPECT_EQ(out.message, c.raises ? "Unauthorized" : "");
+        EXPECT_EQ(out.message, c.raises ? c.message : "");
         EXPECT_EQ(body.data(), c.raises ? "" : "picture");
         EXPECT_EQ(http->DocName(), "a.jpg");  // a text/html 401 renames only an .exe
         EXPECT_TRUE(c.raises || http->RcvdHeader() == QStringList({"HTTP/1.0 200 OK", "Content-Type: image/jpeg"}));
@@ -479,11 +501,11 @@ TEST_F(HttpCliTest, DigestExchanges)
             ExpectAnswer(out.requests[i], c.replies[i - 1], c.userInfo.mid(4).chopped(1));
         }
         EXPECT_EQ(http->AskedForDigest(http->URL), true);
+        // The next request never sends Basic; it answers the challenge at once.
+        const QByteArray next = again(http->URL, {c.raises ? c.replies.last() : ok}).requests.last();
+        EXPECT_FALSE(next.contains("Basic")) << next.constData();
         if (c.raises)
             continue;
-        // The next request answers the challenge at once, never with Basic.
-        const QByteArray next = again(http->URL, {ok}).requests.last();
-        EXPECT_FALSE(next.contains("Basic")) << next.constData();
         ExpectAnswer(next, c.replies[c.answers - 1], "pw");
         EXPECT_EQ(RequestParam(next, "nc"), "00000002");
         EXPECT_NE(RequestParam(next, "cnonce"), RequestParam(out.requests.last(), "cnonce"));
@@ -504,6 +526,8 @@ TEST(SplitHttpUrl, PartsAndTheUrlWithoutUserInfo)
         {"http:u:p@host/x", {"http", "u", "p", "host", "", "/x"}, "http:host/x"},
         {"http://[::1]/x", {"http", "", "", "[::1]", "", "/x"}, "http://[::1]/x"},
         {"http://[::1]:8080/x", {"http", "", "", "[::1]", "8080", "/x"}, "http://[::1]:8080/x"},
+        {"http://u%3A%39:p%40ss%3Aw%2Frd@host/x", {"http", "u:9", "p@ss:w/rd", "host", "", "/x"}, "http://host/x"},
+        {"http://%c3%A4:%E4%zz%4@host", {"http", "ä", "ä%zz%4", "host", "", ""}, "http://host"},
         {"", {"", "", "", "", "", ""}, ""},
     };
     for (const Case &c : cases) {
@@ -514,6 +538,13 @@ TEST(SplitHttpUrl, PartsAndTheUrlWithoutUserInfo)
             << c.url;
         EXPECT_EQ(WithoutUserInfo(c.url).toStdString(), c.withoutUserInfo) << c.url;
     }
+}
+
+TEST(RequestTarget, EscapesWhatARequestLineCannotHold)
+{
+    const QString kept = "/a-._~:/?#[]@!$&'()*+,;=%41%zz";
+    EXPECT_EQ(RequestTarget(kept), kept);
+    EXPECT_EQ(RequestTarget("/a b\"<>\\^`{|}ä\x7f"), "/a%20b%22%3C%3E%5C%5E%60%7B%7C%7D%C3%A4%7F");
 }
 
 } // namespace
