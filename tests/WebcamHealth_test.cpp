@@ -98,11 +98,13 @@ TEST(WebcamHealthTest, RowsSharedThroughTheFile)
     const WebcamHealth full{T0 + Minute, T0, T0 + Minute, "404 Not Found", 2, true, 7, 5'000'000'000,
                             RuleEvent::ReEnabled, T0 + 2 * Minute};
     book.entry("http://full.example/") = full;
-    book.entry("http://empty.example/");
-    ASSERT_TRUE(book.save("http://full.example/") && book.save("http://empty.example/"));
+    WebcamHealth failing;
+    failing.failuresInARow = 1;
+    book.entry("http://failing.example/") = failing;
+    ASSERT_TRUE(book.save("http://full.example/") && book.save("http://failing.example/"));
     other.load(file);
     EXPECT_EQ(Fields(*other.find("http://full.example/")), Fields(full));
-    EXPECT_EQ(Fields(*other.find("http://empty.example/")), Fields(WebcamHealth{}));
+    EXPECT_EQ(Fields(*other.find("http://failing.example/")), Fields(failing));
     RecordFetch(other.entry("http://full.example/"), {true, false, {}, 1}, T0);
     ASSERT_TRUE(other.save("http://full.example/"));
     EXPECT_EQ(book.entry("http://full.example/").showFetches, 8) << "the other's fetch counts";
@@ -183,11 +185,14 @@ TEST(WebcamHealthTest, CarriedOverKeyedWithoutPasswordAndPruned)
     EXPECT_EQ(failures(other, "http://x:y@old.example/a.jpg"), 3) << "the later fetch's record stays";
     book.move("http://u:s3cret@old.example/a.jpg", "http://new.example/a.jpg");
     book.move("http://never.example/x.jpg", "http://stay.example/c.jpg");  // nothing to move
-    book.beginShow();  // as the show does; what it counts stays
-    book.entry("http://moved.meanwhile.example/");
-    ASSERT_TRUE(book.save("http://moved.meanwhile.example/"));
-    book.keepOnly({"http://new.example/a.jpg", "http://p:w@stay.example/c.jpg"});
-    book.settle();
+    {
+        HealthBook show;  // its end waits for the pruning
+        show.load(file);
+        show.beginShow();  // as the show does; what it counts stays
+        show.entry("http://moved.meanwhile.example/");
+        ASSERT_TRUE(show.save("http://moved.meanwhile.example/"));
+        show.keepOnly({"http://new.example/a.jpg", "http://p:w@stay.example/c.jpg"});
+    }
     for (const HealthBook *b : {&book, &other}) {
         if (b == &other)
             other.load(file);
