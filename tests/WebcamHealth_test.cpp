@@ -185,6 +185,7 @@ TEST(WebcamHealthTest, CarriedOverKeyedWithoutPasswordAndPruned)
     EXPECT_EQ(failures(other, "http://x:y@old.example/a.jpg"), 3) << "the later fetch's record stays";
     book.move("http://u:s3cret@old.example/a.jpg", "http://new.example/a.jpg");
     book.move("http://never.example/x.jpg", "http://stay.example/c.jpg");  // nothing to move
+    EXPECT_EQ(book.find("http://old.example/a.jpg"), nullptr);
     {
         HealthBook show;  // its end waits for the pruning
         show.load(file);
