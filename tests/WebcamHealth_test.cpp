@@ -7,6 +7,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <functional>
 #include <sys/stat.h>
 #include <tuple>
 
@@ -85,71 +86,125 @@ TEST(WebcamHealthTest, StateInPlainWords)
     EXPECT_NEAR(DescribeWebcam(Record(true), nullptr, true, T0).pictureAge * SecondsPerDay, 600, 0.01);
 }
 
-// A link planted in the book's place is replaced, never written through,
-// and a failed save is reported.
-TEST(WebcamHealthTest, SavedWholeOrNotAtAll)
+// Every field goes to the file and back, and a second program on the same
+// book reads the first's rows and adds to them.
+TEST(WebcamHealthTest, RowsSharedThroughTheFile)
 {
     test::TestEnv env;
     const QString file = HealthBook::FileIn(env.path());
-    const QString elsewhere = env.path() + "/elsewhere";
-    QFile(elsewhere).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(QFile::link(elsewhere, file));
-    HealthBook book;
+    HealthBook book, other;
     book.load(file);
     // Every field set, bytes beyond 32 bits.
-    book.entry("http://full.example/") = {T0 + Minute, T0, T0 + Minute, "404 Not Found", 2, true, 7, 5'000'000'000,
-                                          RuleEvent::ReEnabled, T0};
-    book.entry("http://empty.example/");
-    ASSERT_TRUE(book.save());
-    EXPECT_EQ(QFile(elsewhere).size(), 0);
-    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    const WebcamHealth full{T0 + Minute, T0, T0 + Minute, "404 Not Found", 2, true, 7, 5'000'000'000,
+                            RuleEvent::ReEnabled, T0 + 2 * Minute};
+    book.entry("http://full.example/") = full;
+    WebcamHealth failing;
+    failing.failuresInARow = failing.showFetches = 1;
+    book.entry("http://failing.example/") = failing;
+    ASSERT_TRUE(book.save("http://full.example/") && book.save("http://failing.example/"));
+    other.load(file);
+    EXPECT_EQ(Fields(*other.find("http://full.example/")), Fields(full));
+    EXPECT_EQ(Fields(*other.find("http://failing.example/")), Fields(failing));
+    RecordFetch(other.entry("http://full.example/"), {true, false, {}, 1}, T0);
+    ASSERT_TRUE(other.save("http://full.example/"));
+    EXPECT_EQ(book.entry("http://full.example/").showFetches, 8) << "the other's fetch counts";
+    other.beginShow();
     HealthBook read;
     read.load(file);
-    for (const QString url : {"http://full.example/", "http://empty.example/"}) {
-        SCOPED_TRACE(url.toStdString());
-        ASSERT_NE(read.find(url), nullptr);
-        EXPECT_EQ(Fields(*read.find(url)), Fields(*book.find(url)));
-    }
-    read.beginShow();
     EXPECT_EQ(read.find("http://full.example/")->showFetches, 0) << "a new show counts afresh";
     EXPECT_EQ(read.find("http://full.example/")->showBytes, 0);
-
-    test::WriteAll(file, "{\"webcams\": {\"http://x\": [1, 2");
-    book.load(file);
-    EXPECT_EQ(book.size(), 0);
-
-    // A save that fails says so; the old book staying whole is the atomic writer's.
-    QFile::remove(file);
-    ASSERT_TRUE(QDir().mkpath(file));  // a folder where the book should be
-    EXPECT_FALSE(book.save());
+    EXPECT_EQ(read.find("http://full.example/")->failuresInARow, 0);
+    EXPECT_EQ(read.takeNotices(), QStringList());
 }
 
-// Keys hold no password, a relocated webcam keeps its history, webcams
-// that left the catalogue go, and the file is the user's alone.
-TEST(WebcamHealthTest, KeyedWithoutPasswordAndPrunedToTheCatalogue)
+// Whatever stands in the book's place, the show goes on with a book; a
+// damaged one or a link is kept aside, never written through, and said once.
+TEST(WebcamHealthTest, ABadFileNeverStopsTheShow)
 {
     test::TestEnv env;
-    const QString file = HealthBook::FileIn(env.path());
+    const QString elsewhere = env.path() + "/elsewhere";
+    test::WriteAll(elsewhere, "");
+    struct {
+        const char *description;
+        QString folder;
+        std::function<void(const QString &file)> plant;
+        QByteArray keptAside;  // "": nothing set aside
+        bool written;
+    } const cases[] = {
+        {"a link", "link", [&](const QString &f) { QFile::link(elsewhere, f); }, "", true},
+        {"not a book", "garbage", [](const QString &f) { test::WriteAll(f, QByteArray(8192, 'x')); },
+         QByteArray(8192, 'x'), true},
+        {"a folder that is not there", "gone/deeper", [](const QString &) {}, "<missing>", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.description);
+        const QString folder = env.path() + "/" + c.folder;
+        const QString file = HealthBook::FileIn(folder);
+        if (!c.folder.startsWith("gone"))
+            QDir().mkpath(folder);
+        c.plant(file);
+        HealthBook book;
+        book.load(file);
+        EXPECT_EQ(test::ReadAll(file + ".bad"), c.keptAside);
+        RecordFetch(book.entry("http://a.example/"), {true, false, {}, 1}, T0);
+        EXPECT_EQ(book.save("http://a.example/"), c.written);
+        EXPECT_EQ(book.find("http://a.example/")->showFetches, 1) << "kept in memory whatever the file";
+        EXPECT_EQ(book.save("http://a.example/"), c.written);
+        QDir().mkpath(folder);  // made with the first picture
+        EXPECT_TRUE(book.save("http://a.example/"));
+        EXPECT_EQ(book.takeNotices().size(), 1) << "said once";
+        EXPECT_FALSE(QFileInfo(file).isSymLink());
+        HealthBook again;
+        again.load(file);
+        EXPECT_EQ(again.size(), 1);
+    }
+    EXPECT_EQ(test::ReadAll(elsewhere), "") << "never written through";
+}
+
+// The book an older version kept is carried over once; keys hold no
+// password, a relocated webcam keeps its history, webcams that left the
+// catalogue go, and the file is the user's alone.
+TEST(WebcamHealthTest, CarriedOverKeyedWithoutPasswordAndPruned)
+{
+    test::TestEnv env;
+    const QString file = HealthBook::FileIn(env.path()), old = env.path() + "/health.json";
     // An older book: the same webcam with and without credentials.
-    test::WriteAll(file, R"({"webcams": {
+    test::WriteAll(old, R"({"webcams": {
         "http://old.example/a.jpg": {"failuresInARow": 1, "lastAttempt": "2026-12-07 02:00:00"},
         "http://u:s3cret@old.example/a.jpg": {"failuresInARow": 3, "lastAttempt": "2026-12-07 03:00:00"},
         "http://gone.example/b.jpg": {"failuresInARow": 2}, "http://stay.example/c.jpg": {"failuresInARow": 4}}})");
+    const mode_t umask = ::umask(0);
     HealthBook book;
     book.load(file);
-    const auto failures = [&](const char *url) { return book.find(url) ? book.find(url)->failuresInARow : -1; };
-    EXPECT_EQ(failures("http://x:y@old.example/a.jpg"), 3) << "the later fetch's record stays";
+    ::umask(umask);
+    EXPECT_EQ(test::ReadAll(old), "<missing>");
+    EXPECT_TRUE(QFile::exists(old + ".imported"));
+    HealthBook other;
+    other.load(file);
+    const auto failures = [](const HealthBook &b, const char *url) { return b.find(url) ? b.find(url)->failuresInARow : -1; };
+    EXPECT_EQ(failures(other, "http://x:y@old.example/a.jpg"), 3) << "the later fetch's record stays";
     book.move("http://u:s3cret@old.example/a.jpg", "http://new.example/a.jpg");
     book.move("http://never.example/x.jpg", "http://stay.example/c.jpg");  // nothing to move
-    book.keepOnly({"http://new.example/a.jpg", "http://p:w@stay.example/c.jpg"});
-    EXPECT_EQ(std::make_tuple(book.size(), failures("http://old.example/a.jpg"), failures("http://new.example/a.jpg"),
-                              failures("http://stay.example/c.jpg")),
-              std::make_tuple(2, -1, 3, 4));
-    const mode_t umask = ::umask(0);
-    EXPECT_TRUE(book.save());
-    ::umask(umask);
-    EXPECT_FALSE(test::ReadAll(file).contains("s3cret"));
-    EXPECT_EQ(QFile::permissions(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    EXPECT_EQ(book.find("http://old.example/a.jpg"), nullptr);
+    {
+        HealthBook show;  // its end waits for the pruning
+        show.load(file);
+        show.beginShow();  // as the show does; what it counts stays
+        show.entry("http://moved.meanwhile.example/");
+        ASSERT_TRUE(show.save("http://moved.meanwhile.example/"));
+        show.keepOnly({"http://new.example/a.jpg", "http://p:w@stay.example/c.jpg"});
+    }
+    for (const HealthBook *b : {&book, &other}) {
+        if (b == &other)
+            other.load(file);
+        EXPECT_EQ(std::make_tuple(b->size(), failures(*b, "http://old.example/a.jpg"),
+                                  failures(*b, "http://new.example/a.jpg"), failures(*b, "http://stay.example/c.jpg")),
+                  std::make_tuple(3, -1, 3, 4));
+    }
+    for (const QString &f : QDir(env.path()).entryList({"health.db*"}, QDir::Files)) {
+        EXPECT_FALSE(test::ReadAll(env.path() + "/" + f).contains("s3cret")) << f.toStdString();
+        EXPECT_EQ(QFile::permissions(env.path() + "/" + f), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
 }
 
 } // namespace
